@@ -1,0 +1,71 @@
+// A PC host with no terminal, window or sound: a virtual clock, scripted keyboard
+// bytes, and a record of everything shown and printed. Tests run the real program
+// on it; nothing ever sleeps.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace kvt8::platform {
+
+// Thrown when the program waits for a key and the script has none left: the
+// scripted session is over.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the headless keyboard script has no more input") {}
+};
+
+class HeadlessHost final : public Host {
+ public:
+  // Queues keyboard bytes that arrive `after` the previous queued event (or after
+  // now, if the queue is empty).
+  void QueueBytes(std::initializer_list<std::uint8_t> bytes, Nanoseconds after = Nanoseconds(0));
+  void QueueBytes(const std::vector<std::uint8_t>& bytes, Nanoseconds after = Nanoseconds(0));
+  // A key press and release: make code, then break code, E0h before each when grey.
+  void QueueKeyPress(std::uint8_t make_code, bool grey = false,
+                     Nanoseconds after = Nanoseconds(0));
+  bool ScriptEmpty() const { return events_.empty(); }
+
+  // Advances the virtual clock.
+  void AdvanceClock(Nanoseconds by) { now_ += by; }
+
+  Nanoseconds Now() override { return now_; }
+  void Present(const screen::TextScreen& screen) override;
+  bool WaitForInput(ScanCodeSink& sink, std::optional<Nanoseconds> deadline) override;
+  void SetBorderColour(std::uint8_t colour) override { border_history_.push_back(colour); }
+  void VideoModeSet() override {
+    ++mode_sets_;
+    cursor_hidden_ = false;
+  }
+  void CursorShapeSet(std::uint8_t start_line, std::uint8_t end_line) override;
+  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
+
+  // What the program showed and printed.
+  const screen::TextScreen& Shown() const { return shown_; }
+  int PresentCount() const { return presents_; }
+  int ModeSets() const { return mode_sets_; }
+  bool CursorHidden() const { return cursor_hidden_; }
+  const std::vector<std::uint8_t>& BorderHistory() const { return border_history_; }
+  const std::vector<std::uint8_t>& StandardOutput() const { return stdout_; }
+
+ private:
+  struct Event {
+    Nanoseconds at;
+    std::uint8_t byte;
+  };
+
+  Nanoseconds now_{0};
+  std::deque<Event> events_;
+  screen::TextScreen shown_;
+  int presents_ = 0;
+  int mode_sets_ = 0;
+  bool cursor_hidden_ = false;
+  std::vector<std::uint8_t> border_history_;
+  std::vector<std::uint8_t> stdout_;
+};
+
+}  // namespace kvt8::platform

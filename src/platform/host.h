@@ -1,0 +1,67 @@
+// What a front end supplies to the portable PC: a clock, a way to show the text
+// screen, keyboard input as scan codes, the border colour and standard output.
+// Everything else a PC does (keyboard BIOS, timer chip, DOS) is portable code in
+// this folder, built on top of this interface.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "screen/text_screen.h"
+
+namespace kvt8::platform {
+
+// Monotonic time since an arbitrary origin fixed by the host.
+using Nanoseconds = std::chrono::nanoseconds;
+
+// Receives keyboard bytes exactly as a PC keyboard controller delivers them:
+// scan code set 1, a make code on every press and typematic repeat, make | 80h on
+// release, E0h before the grey keys.
+class ScanCodeSink {
+ public:
+  virtual void DeliverScanCode(std::uint8_t byte) = 0;
+
+ protected:
+  ~ScanCodeSink() = default;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The clock that the timer chip and the retrace wait follow.
+  virtual Nanoseconds Now() = 0;
+
+  // Brings what the user sees up to date with `screen`. Called by the PC each time
+  // the program is about to wait; must be cheap when nothing changed.
+  virtual void Present(const screen::TextScreen& screen) = 0;
+
+  // Blocks until keyboard input has been delivered to `sink` (one or more bytes) or
+  // until `deadline` has passed, whichever comes first; without a deadline it waits
+  // for input only (or for Wake). Returns true if it delivered anything. Runs on the
+  // program's thread; must not spin.
+  virtual bool WaitForInput(ScanCodeSink& sink, std::optional<Nanoseconds> deadline) = 0;
+
+  // Makes a WaitForInput in progress return early. Safe to call from any thread
+  // (the audio thread calls it when a timer tick has fallen due).
+  virtual void Wake() {}
+
+  // The display's border (overscan) colour, 0 to 15.
+  virtual void SetBorderColour(std::uint8_t /*colour*/) {}
+
+  // Text mode 3 was set: the screen has been cleared to blanks in 07h and the
+  // cursor is back to its normal shape at the top-left corner. The program sets it
+  // once to take the display at start-up and once to hand it back at exit.
+  virtual void VideoModeSet() {}
+
+  // The cursor's start and end scan lines; a start line with bit 5 set, or above
+  // the end line, hides the cursor.
+  virtual void CursorShapeSet(std::uint8_t /*start_line*/, std::uint8_t /*end_line*/) {}
+
+  // Bytes printed to standard output (code page 437, without the "$" terminator).
+  virtual void WriteStandardOutput(std::span<const std::uint8_t> bytes) = 0;
+};
+
+}  // namespace kvt8::platform

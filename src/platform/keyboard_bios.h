@@ -1,0 +1,64 @@
+// The keyboard half of a PC BIOS: the default keyboard interrupt handler, which
+// keeps the shift, ctrl and alt state, turns make codes into the 16-bit key codes
+// that "wait for a key" returns (scan code high, character low) and keeps them in a
+// 15-key buffer. Further keys are dropped while the buffer is full, as on a PC.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace kvt8::platform {
+
+// Whatever the keyboard interrupt vector points at: called once for every byte the
+// keyboard controller delivers.
+class KeyInterruptHandler {
+ public:
+  virtual void OnKeyboardByte(std::uint8_t scan_code) = 0;
+
+ protected:
+  ~KeyInterruptHandler() = default;
+};
+
+// Translates one make code to the key code "wait for a key" (function 00h) returns,
+// given the shift state; nullopt for keys that give no code (shift keys, and
+// combinations the BIOS ignores).
+struct ShiftState {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool caps_lock = false;
+  bool num_lock = false;
+};
+std::optional<std::uint16_t> TranslateMake(std::uint8_t make_code, bool grey,
+                                           const ShiftState& state);
+
+class KeyboardBios final : public KeyInterruptHandler {
+ public:
+  static constexpr int kBufferKeys = 15;
+
+  void OnKeyboardByte(std::uint8_t scan_code) override;
+
+  bool KeyAvailable() const { return count_ > 0; }
+  // Takes the oldest key code from the buffer, if any.
+  std::optional<std::uint16_t> TakeKey();
+
+  const ShiftState& Shifts() const { return state_; }
+
+ private:
+  void Store(std::uint16_t key_code);
+
+  ShiftState state_;
+  bool left_shift_ = false;
+  bool right_shift_ = false;
+  bool left_ctrl_ = false;
+  bool right_ctrl_ = false;
+  bool left_alt_ = false;
+  bool right_alt_ = false;
+  bool prefix_e0_ = false;
+  std::array<std::uint16_t, kBufferKeys> buffer_{};
+  int head_ = 0;
+  int count_ = 0;
+};
+
+}  // namespace kvt8::platform

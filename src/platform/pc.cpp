@@ -1,0 +1,184 @@
+#include "platform/pc.h"
+
+#include <algorithm>
+
+namespace kvt8::platform {
+namespace {
+
+constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+constexpr std::int64_t kInputHz = TimerChip::kInputClockHz;
+constexpr std::int64_t kDisplayHz = 70;
+
+// Input clocks that have passed in `ns`, rounded down, without overflow.
+std::uint64_t ClocksIn(Nanoseconds ns) {
+  const std::int64_t n = std::max<std::int64_t>(ns.count(), 0);
+  return static_cast<std::uint64_t>((n / kNanosPerSecond) * kInputHz +
+                                    (n % kNanosPerSecond) * kInputHz / kNanosPerSecond);
+}
+
+// The time at which `clocks` input clocks have passed, rounded up.
+Nanoseconds TimeOfClocks(std::uint64_t clocks) {
+  const auto c = static_cast<std::int64_t>(clocks);
+  return Nanoseconds((c / kInputHz) * kNanosPerSecond +
+                     ((c % kInputHz) * kNanosPerSecond + kInputHz - 1) / kInputHz);
+}
+
+std::optional<Nanoseconds> Earliest(std::optional<Nanoseconds> a, std::optional<Nanoseconds> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+}  // namespace
+
+Pc::Pc(Host& host) : host_(host), clock_origin_(host.Now()) {
+  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) screen_.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
+}
+
+void Pc::SetVideoMode3() {
+  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) {
+    screen_.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
+  }
+  cursor_visible_ = true;
+  host_.VideoModeSet();
+}
+
+void Pc::SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {
+  // Bit 5 of the start line, or a start below the end, turns the cursor off.
+  cursor_visible_ = (start_line & 0x20) == 0 && (start_line & 0x1F) <= (end_line & 0x1F);
+  host_.CursorShapeSet(start_line, end_line);
+}
+
+void Pc::SetBorderColour(std::uint8_t colour) {
+  border_colour_ = colour & 0x0F;
+  host_.SetBorderColour(border_colour_);
+}
+
+template <typename Done>
+void Pc::WaitUntil(Done done, std::optional<Nanoseconds> deadline, bool wake_for_ticks) {
+  for (;;) {
+    SyncTimer();
+    if (done()) return;
+    host_.Present(screen_);
+    host_.WaitForInput(*this, Earliest(deadline, NextTickDeadline(wake_for_ticks)));
+  }
+}
+
+void Pc::WaitRetrace() {
+  const Nanoseconds now = host_.Now();
+  // The next frame boundary strictly after now on a 70 Hz grid.
+  const std::int64_t frames = now.count() * kDisplayHz / kNanosPerSecond + 1;
+  const Nanoseconds boundary(
+      (frames * kNanosPerSecond + kDisplayHz - 1) / kDisplayHz);
+  WaitUntil([&] { return host_.Now() >= boundary; }, boundary, false);
+}
+
+std::uint16_t Pc::ReadKey() {
+  WaitUntil([&] { return bios_.KeyAvailable(); }, std::nullopt, false);
+  return *bios_.TakeKey();
+}
+
+KeyInterruptHandler* Pc::SetKeyboardVector(KeyInterruptHandler* handler) {
+  KeyInterruptHandler* previous = keyboard_vector_;
+  keyboard_vector_ = handler;
+  return previous;
+}
+
+void Pc::WaitForKeyboardByte() {
+  const std::uint64_t before = keyboard_bytes_;
+  WaitUntil([&] { return keyboard_bytes_ != before; }, std::nullopt, false);
+}
+
+void Pc::DeliverScanCode(std::uint8_t byte) {
+  ++keyboard_bytes_;
+  if (keyboard_vector_ != nullptr) keyboard_vector_->OnKeyboardByte(byte);
+}
+
+std::uint32_t Pc::TickCount() {
+  SyncTimer();
+  return ticks_.load();
+}
+
+void Pc::WaitForTick() {
+  const std::uint32_t before = TickCount();
+  WaitUntil([&] { return ticks_.load() != before; }, std::nullopt, true);
+}
+
+void Pc::LoadTimerCount(std::uint16_t count) {
+  auto cli = DisableInterrupts();
+  SyncTimer();
+  timer_.LoadCount(count);
+}
+
+std::uint32_t Pc::TimerDivisor() {
+  auto cli = DisableInterrupts();
+  return timer_.Divisor();
+}
+
+TickHandler* Pc::SetTickVector(TickHandler* handler) {
+  auto cli = DisableInterrupts();
+  SyncTimer();
+  TickHandler* previous = tick_vector_;
+  tick_vector_ = handler;
+  return previous;
+}
+
+TickHandler* Pc::TickVector() {
+  auto cli = DisableInterrupts();
+  return tick_vector_;
+}
+
+void Pc::SetExternalTickSource(bool external) {
+  auto cli = DisableInterrupts();
+  if (!external && external_ticks_.load()) {
+    clock_origin_ = host_.Now();
+    clocks_applied_ = 0;
+  } else if (external) {
+    SyncTimer();
+  }
+  external_ticks_.store(external);
+}
+
+void Pc::RunTimerClocks(std::uint64_t clocks) {
+  auto cli = DisableInterrupts();
+  // One period at a time, so the tick vector sees each tick at its own moment.
+  while (clocks > 0) {
+    const std::uint64_t step = std::min<std::uint64_t>(clocks, timer_.ClocksUntilNextTick());
+    clocks -= step;
+    if (timer_.Advance(step) == 0) continue;
+    // The BIOS's own timer interrupt: count, wrap at midnight, then the user vector.
+    std::uint32_t next = ticks_.load() + 1;
+    if (next >= kTicksPerDay) next = 0;
+    ticks_.store(next);
+    if (tick_vector_ != nullptr) tick_vector_->OnTimerTick();
+  }
+}
+
+void Pc::SyncTimer() {
+  if (external_ticks_.load()) return;
+  auto cli = DisableInterrupts();
+  const std::uint64_t due = ClocksIn(host_.Now() - clock_origin_);
+  if (due > clocks_applied_) {
+    const std::uint64_t clocks = due - clocks_applied_;
+    clocks_applied_ = due;
+    RunTimerClocks(clocks);
+  }
+}
+
+std::optional<Nanoseconds> Pc::NextTickDeadline(bool always) {
+  if (external_ticks_.load()) return std::nullopt;  // the source wakes the host itself
+  auto cli = DisableInterrupts();
+  // Without a hooked tick vector nothing needs the tick on time: the count catches up
+  // whenever it is read, so an idle program sleeps until a key arrives.
+  if (!always && tick_vector_ == nullptr) return std::nullopt;
+  return clock_origin_ + TimeOfClocks(clocks_applied_ + timer_.ClocksUntilNextTick());
+}
+
+void Pc::PrintString(std::span<const std::uint8_t> text) {
+  const auto end = std::find(text.begin(), text.end(), std::uint8_t{'$'});
+  host_.WriteStandardOutput(std::span<const std::uint8_t>(text.begin(), end));
+}
+
+void Pc::Terminate(int exit_code) { throw ProgramTerminated{exit_code}; }
+
+}  // namespace kvt8::platform

@@ -1,0 +1,138 @@
+// The PC that the program was written for, as one object: the text screen, the
+// video BIOS calls it makes, the keyboard (interrupt vector, BIOS translation and
+// buffer), the timer chip with the BIOS tick count and the user tick vector, the
+// retrace wait, and DOS's string output and terminate. Files and memory live in
+// dos_files.h. Everything that blocks here lets the Host show the screen first and
+// then sleeps in Host::WaitForInput, so no wait burns CPU.
+//
+// Threads: every method runs on the program's thread, except RunTimerClocks, which
+// an external tick source (the audio stream) calls from its own thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+
+#include "platform/host.h"
+#include "platform/keyboard_bios.h"
+#include "platform/timer_chip.h"
+#include "screen/text_screen.h"
+
+namespace kvt8::platform {
+
+// Thrown by Pc::Terminate; the front end's main catches it after every destructor
+// on the way has run, and ends the process with the code.
+struct ProgramTerminated {
+  int exit_code = 0;
+};
+
+// Whatever the user timer-tick vector (INT 1Ch) points at.
+class TickHandler {
+ public:
+  virtual void OnTimerTick() = 0;
+
+ protected:
+  ~TickHandler() = default;
+};
+
+// The BIOS tick count returns to 0 when it reaches one day's worth of ticks.
+inline constexpr std::uint32_t kTicksPerDay = 0x1800B0;
+
+class Pc final : private ScanCodeSink {
+ public:
+  // Pre: `host` outlives the Pc.
+  explicit Pc(Host& host);
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  Host& GetHost() { return host_; }
+
+  // --- Text screen and video BIOS ---
+  screen::TextScreen& Screen() { return screen_; }
+  const screen::TextScreen& Screen() const { return screen_; }
+  // Mode 3: every cell 20h in 07h, normal cursor at the top-left corner.
+  void SetVideoMode3();
+  void SelectDisplayPage0() {}
+  void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line);
+  bool CursorVisible() const { return cursor_visible_; }
+  void SetBorderColour(std::uint8_t colour);
+  std::uint8_t BorderColour() const { return border_colour_; }
+
+  // Blocks until the end of the next 70 Hz display frame (at most one frame).
+  void WaitRetrace();
+
+  // --- Keyboard ---
+  // Waits for a key in the BIOS buffer and takes it. Blocks.
+  std::uint16_t ReadKey();
+  // The keyboard interrupt vector. Returns the previous handler; the BIOS's own
+  // handler is what it holds at start.
+  KeyInterruptHandler* SetKeyboardVector(KeyInterruptHandler* handler);
+  KeyInterruptHandler* KeyboardVector() const { return keyboard_vector_; }
+  KeyboardBios& Bios() { return bios_; }
+  // Blocks until at least one keyboard byte has reached the keyboard vector after
+  // the call began (a byte already delivered does not count).
+  void WaitForKeyboardByte();
+
+  // --- Timer ---
+  // The 32-bit BIOS tick count; reading it brings the timer up to date.
+  std::uint32_t TickCount();
+  void SetTickCount(std::uint32_t ticks) { ticks_.store(ticks); }
+  // Blocks until the tick count has changed.
+  void WaitForTick();
+  // Ports 43h/40h: control word 36h and a count (0 = 65,536).
+  void LoadTimerCount(std::uint16_t count);
+  std::uint32_t TimerDivisor();
+  // The user tick vector; nullptr is the BIOS's do-nothing default. Returns the
+  // previous one.
+  TickHandler* SetTickVector(TickHandler* handler);
+  TickHandler* TickVector();
+
+  // Holding the returned lock is running with interrupts disabled: no timer tick
+  // runs until it is released; a tick that fell due meanwhile runs right after.
+  std::unique_lock<std::recursive_mutex> DisableInterrupts() {
+    return std::unique_lock<std::recursive_mutex>(interrupts_);
+  }
+
+  // While an external source drives the timer (true), the wall clock does not; the
+  // source calls RunTimerClocks with the input clocks that have passed, from any
+  // thread, and wall-clock driving resumes from "now" when it is switched back.
+  void SetExternalTickSource(bool external);
+  // Runs the timer chip for `clocks` input clocks: every completed period bumps the
+  // tick count and calls the tick vector, with interrupts disabled.
+  void RunTimerClocks(std::uint64_t clocks);
+
+  // --- DOS ---
+  // Prints a "$"-terminated string (the "$" is not printed). Pre: it holds a "$".
+  void PrintString(std::span<const std::uint8_t> text);
+  [[noreturn]] void Terminate(int exit_code);
+
+ private:
+  void DeliverScanCode(std::uint8_t byte) override;
+  // Brings a wall-clock-driven timer up to the host's present time.
+  void SyncTimer();
+  // When the next tick is due on the host clock, if the program must wake for it.
+  std::optional<Nanoseconds> NextTickDeadline(bool always);
+  template <typename Done>
+  void WaitUntil(Done done, std::optional<Nanoseconds> deadline, bool wake_for_ticks);
+
+  Host& host_;
+  screen::TextScreen screen_;
+  bool cursor_visible_ = true;
+  std::uint8_t border_colour_ = 0;
+
+  KeyboardBios bios_;
+  KeyInterruptHandler* keyboard_vector_ = &bios_;
+  std::uint64_t keyboard_bytes_ = 0;
+
+  std::recursive_mutex interrupts_;
+  TimerChip timer_;
+  TickHandler* tick_vector_ = nullptr;
+  std::atomic<std::uint32_t> ticks_{0};
+  std::atomic<bool> external_ticks_{false};
+  Nanoseconds clock_origin_{0};     // host time at which wall-clock driving began
+  std::uint64_t clocks_applied_ = 0;  // input clocks run since clock_origin_
+};
+
+}  // namespace kvt8::platform
