@@ -1,0 +1,85 @@
+#include "music/background_music.h"
+
+namespace kvt8::music {
+namespace {
+constexpr std::size_t kSongRateOffset = 0x08;
+}
+
+BackgroundMusic::BackgroundMusic(platform::Pc& pc, MusicPlayer& player,
+                                 std::span<const std::uint8_t> song_module)
+    : pc_(pc), player_(player), song_(song_module) {}
+
+void BackgroundMusic::SaveTickVector() { saved_tick_vector_ = pc_.TickVector(); }
+
+std::uint16_t BackgroundMusic::DivisorForRate(std::uint8_t song_rate) {
+  // Below 19 ticks a second the quotient no longer fits the timer's 16-bit count.
+  if (song_rate < 19) return 0;
+  return static_cast<std::uint16_t>(platform::TimerChip::kInputClockHz / song_rate);
+}
+
+void BackgroundMusic::StartMusic() {
+  if (!player_.DetectCard()) return;
+  const std::uint16_t divisor =
+      song_.size() > kSongRateOffset ? DivisorForRate(song_[kSongRateOffset]) : 0;
+  // A rate the timer cannot be set to starts nothing, as if no card answered.
+  if (divisor == 0) return;
+  {
+    auto cli = pc_.DisableInterrupts();
+    player_.InitPlayer(song_, song_);
+  }
+  attenuation_ = 0;
+  SetTimerRate(divisor);
+  auto cli = pc_.DisableInterrupts();
+  player_.StartSubsong(0);
+}
+
+void BackgroundMusic::StopMusic() {
+  {
+    auto cli = pc_.DisableInterrupts();
+    player_.ResetPlayer();
+  }
+  RestoreTimer();
+}
+
+void BackgroundMusic::ToggleMusic() {
+  music_on_ = !music_on_;
+  if (music_on_) {
+    StartMusic();
+  } else {
+    StopMusic();
+  }
+}
+
+void BackgroundMusic::MusicQuieter() {
+  if (attenuation_ == kQuietest) return;
+  ++attenuation_;
+  SendAttenuation();
+}
+
+void BackgroundMusic::MusicLouder() {
+  if (attenuation_ == 0) return;
+  --attenuation_;
+  SendAttenuation();
+}
+
+void BackgroundMusic::SendAttenuation() {
+  auto cli = pc_.DisableInterrupts();
+  player_.SetPlayerAttenuation(0, attenuation_, 0);
+}
+
+void BackgroundMusic::SetTimerRate(std::uint16_t divisor) {
+  // Rate and vector change together: no tick can see one without the other.
+  auto cli = pc_.DisableInterrupts();
+  pc_.LoadTimerCount(divisor);
+  pc_.SetTickVector(this);
+}
+
+void BackgroundMusic::RestoreTimer() {
+  auto cli = pc_.DisableInterrupts();
+  pc_.LoadTimerCount(0);
+  pc_.SetTickVector(saved_tick_vector_);
+}
+
+void BackgroundMusic::OnTimerTick() { player_.AdvancePlayer(); }
+
+}  // namespace kvt8::music
