@@ -1,0 +1,113 @@
+#include "platform/pc.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless_host.h"
+
+namespace kvt8::platform {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct CountingTick final : TickHandler {
+  void OnTimerTick() override { ++ticks; }
+  int ticks = 0;
+};
+
+TEST(PcTimer, StandardRateAndSongRateOnTheVirtualClock) {
+  HeadlessHost host;
+  Pc pc(host);
+  host.AdvanceClock(seconds(10));
+  // 1,193,180 / 65,536 Hz: 182 ticks in 10 s.
+  EXPECT_EQ(pc.TickCount(), 182u);
+
+  CountingTick hook;
+  pc.LoadTimerCount(17045);  // about 70.002 Hz
+  pc.SetTickVector(&hook);
+  host.AdvanceClock(seconds(600));
+  // 600 s * 1,193,180 / 17,045 = 42,001.06 ticks: no drift. (Reading the count
+  // brings the timer up to date; a waiting program wakes for each tick instead.)
+  EXPECT_EQ(pc.TickCount(), 182u + 42001u);
+  EXPECT_EQ(hook.ticks, 42001);
+
+  pc.LoadTimerCount(0);
+  pc.SetTickVector(nullptr);
+  host.AdvanceClock(seconds(10));
+  EXPECT_EQ(pc.TickCount(), 182u + 42001u + 182u);
+  EXPECT_EQ(hook.ticks, 42001);
+}
+
+TEST(PcTimer, TickCountReturnsToZeroAtMidnight) {
+  HeadlessHost host;
+  Pc pc(host);
+  pc.SetTickCount(kTicksPerDay - 2);
+  host.AdvanceClock(milliseconds(56 * 3));  // three standard ticks of 54.9 ms
+  EXPECT_EQ(pc.TickCount(), 1u);
+}
+
+TEST(PcTimer, WaitForTickWakesForEachTickOfAHookedTimer) {
+  HeadlessHost host;
+  Pc pc(host);
+  CountingTick hook;
+  pc.LoadTimerCount(17045);
+  pc.SetTickVector(&hook);
+  for (int i = 0; i < 70; ++i) pc.WaitForTick();
+  EXPECT_EQ(hook.ticks, 70);
+  // 70 periods of 17,045 input clocks, within one period.
+  EXPECT_NEAR(std::chrono::duration<double>(host.Now()).count(), 70 * 17045.0 / 1193180.0,
+              17045.0 / 1193180.0);
+}
+
+TEST(PcKeyboard, ReadKeyShowsTheScreenThenSleepsUntilAKeyArrives) {
+  HeadlessHost host;
+  Pc pc(host);
+  pc.Screen().WriteCell(0, 'A', 0x1E);
+  host.QueueKeyPress(0x1C, false, milliseconds(500));
+  EXPECT_EQ(pc.ReadKey(), 0x1C0D);
+  EXPECT_EQ(host.Shown().CharacterAt(0, 0), 'A');
+  EXPECT_EQ(host.Now(), milliseconds(500));
+  // No timer hook and no key: the wait has no deadline at all (the headless host
+  // reports that it would sleep forever).
+  EXPECT_THROW(pc.ReadKey(), ScriptExhausted);
+}
+
+struct RecordingHandler final : KeyInterruptHandler {
+  void OnKeyboardByte(std::uint8_t byte) override { bytes.push_back(byte); }
+  std::vector<std::uint8_t> bytes;
+};
+
+TEST(PcKeyboard, AnInstalledHandlerTakesEveryByteAndTheBiosNone) {
+  HeadlessHost host;
+  Pc pc(host);
+  RecordingHandler handler;
+  KeyInterruptHandler* bios = pc.SetKeyboardVector(&handler);
+  EXPECT_EQ(bios, &pc.Bios());
+  host.QueueKeyPress(0x48, true);
+  pc.WaitForKeyboardByte();
+  EXPECT_EQ(handler.bytes, (std::vector<std::uint8_t>{0xE0, 0x48, 0xE0, 0xC8}));
+  EXPECT_EQ(pc.SetKeyboardVector(bios), &handler);
+  EXPECT_FALSE(pc.Bios().KeyAvailable());
+}
+
+TEST(PcDisplay, WaitRetraceEndsAtTheNextFrameBoundary) {
+  HeadlessHost host;
+  Pc pc(host);
+  host.AdvanceClock(milliseconds(5));
+  pc.WaitRetrace();
+  EXPECT_EQ(host.Now().count(), 14'285'715);  // 1 s / 70, rounded up
+  pc.WaitRetrace();
+  EXPECT_EQ(host.Now().count(), 28'571'429);
+}
+
+TEST(PcDos, PrintStringStopsAtTheDollar) {
+  HeadlessHost host;
+  Pc pc(host);
+  const std::uint8_t text[] = {'\r', 'h', 'i', '\n', '\r', '!', '$', 'x'};
+  pc.PrintString(text);
+  EXPECT_EQ(host.StandardOutput(), (std::vector<std::uint8_t>{'\r', 'h', 'i', '\n', '\r', '!'}));
+  EXPECT_THROW(pc.Terminate(0), ProgramTerminated);
+}
+
+}  // namespace
+}  // namespace kvt8::platform
