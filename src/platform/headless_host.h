@@ -40,6 +40,8 @@ class HeadlessHost final : public Host {
   void VideoModeSet() override {
     ++mode_sets_;
     cursor_hidden_ = false;
+    mode_set_at_ = now_;
+    shown_at_mode_set_ = shown_;
   }
   void CursorShapeSet(std::uint8_t start_line, std::uint8_t end_line) override;
   void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
@@ -48,6 +50,9 @@ class HeadlessHost final : public Host {
   const screen::TextScreen& Shown() const { return shown_; }
   int PresentCount() const { return presents_; }
   int ModeSets() const { return mode_sets_; }
+  // When the video mode was last set, and what the user saw just before.
+  Nanoseconds LastModeSetAt() const { return mode_set_at_; }
+  const screen::TextScreen& ShownAtLastModeSet() const { return shown_at_mode_set_; }
   bool CursorHidden() const { return cursor_hidden_; }
   const std::vector<std::uint8_t>& BorderHistory() const { return border_history_; }
   const std::vector<std::uint8_t>& StandardOutput() const { return stdout_; }
@@ -63,6 +68,8 @@ class HeadlessHost final : public Host {
   screen::TextScreen shown_;
   int presents_ = 0;
   int mode_sets_ = 0;
+  Nanoseconds mode_set_at_{0};
+  screen::TextScreen shown_at_mode_set_;
   bool cursor_hidden_ = false;
   std::vector<std::uint8_t> border_history_;
   std::vector<std::uint8_t> stdout_;
