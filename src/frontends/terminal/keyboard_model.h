@@ -1,0 +1,68 @@
+// Where the keys a terminal reports become the scan-code bytes a PC keyboard sends:
+// a make code (modifier makes first) for every press and typematic repeat, and a
+// break code for every release.
+//
+// A terminal that reports only presses needs the releases made up
+// (SynthesizedReleases); one that reports presses, repeats and releases (the kitty
+// keyboard protocol) can pass them through with another implementation.
+//
+// Threads: used on the program's thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "frontends/terminal/key_stroke.h"
+#include "platform/host.h"
+
+namespace kvt8::terminal {
+
+enum class KeyAction { kPress, kRepeat, kRelease };
+
+class KeyboardModel {
+ public:
+  virtual ~KeyboardModel() = default;
+  // A key event reported at `now`.
+  virtual void Accept(const KeyStroke& key, KeyAction action, platform::Nanoseconds now) = 0;
+  // Appends the scan codes due at `now`. Each call delivers at most one key's make,
+  // so a make is seen by the program for at least one whole wait.
+  virtual void TakeDue(platform::Nanoseconds now, std::vector<std::uint8_t>& scan_codes) = 0;
+  // When TakeDue next has something to deliver: a time not later than `now` when it
+  // has something already; none while there is nothing to do.
+  virtual std::optional<platform::Nanoseconds> Deadline(platform::Nanoseconds now) const = 0;
+};
+
+// For terminals that report presses only. The rule: a press delivers its make (with
+// its modifiers' makes first). Its break (then the modifiers' breaks) follows either
+// just before the next different key's make, or kHoldTimeout after its last make,
+// whichever comes first. A repeat of the held key re-sends the make and restarts the
+// timeout, so a key held down scrolls at the terminal's autorepeat rate, and no key
+// stays down for longer than the timeout after its last report.
+class SynthesizedReleases final : public KeyboardModel {
+ public:
+  // Longer than the autorepeat interval of terminals (about 30 to 40 ms), so a held
+  // key stays down between its repeats; short enough to count as a quick release.
+  static constexpr platform::Nanoseconds kHoldTimeout = std::chrono::milliseconds(90);
+  // Keys waiting for their turn; a flood beyond this is dropped, as the PC's own
+  // keyboard buffer would drop it.
+  static constexpr std::size_t kQueueLimit = 16;
+
+  void Accept(const KeyStroke& key, KeyAction action, platform::Nanoseconds now) override;
+  void TakeDue(platform::Nanoseconds now, std::vector<std::uint8_t>& scan_codes) override;
+  std::optional<platform::Nanoseconds> Deadline(platform::Nanoseconds now) const override;
+
+  bool Holding() const { return held_.has_value(); }
+
+ private:
+  std::deque<KeyStroke> queue_;
+  std::optional<KeyStroke> held_;
+  platform::Nanoseconds last_make_{0};
+};
+
+// The scan codes of a key's make and of its break, modifiers included.
+void AppendMake(const KeyStroke& key, std::vector<std::uint8_t>& scan_codes);
+void AppendBreak(const KeyStroke& key, std::vector<std::uint8_t>& scan_codes);
+
+}  // namespace kvt8::terminal

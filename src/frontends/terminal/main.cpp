@@ -1,0 +1,60 @@
+// kvt8: the reader on a text terminal. Runs in the folder that holds the issue's
+// article files; the UI goes to the controlling terminal, so standard output (the
+// credits at exit) may be redirected.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "data/shipped_data.h"
+#include "frame/program.h"
+#include "frontends/terminal/terminal_host.h"
+#include "music/music_player.h"
+#include "platform/pc.h"
+
+namespace {
+
+// Exit status for a platform failure (no terminal): sysexits' EX_OSERR.
+constexpr int kPlatformFailure = 71;
+
+int RunReader(kvt8::terminal::TerminalHost& host) {
+  kvt8::platform::Pc pc(host);
+  // The sound player: the machine's sound card, as the reader sees it.
+  kvt8::music::NoSoundCard player;
+  kvt8::frame::Program program(pc, kvt8::data::Shipped(), player, nullptr);
+  try {
+    program.Run();
+  } catch (const kvt8::platform::ProgramTerminated& end) {
+    return end.exit_code;
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::unique_ptr<kvt8::terminal::TerminalHost> host;
+  try {
+    host = kvt8::terminal::OpenTerminalHost();
+  } catch (const kvt8::terminal::TerminalUnavailable& e) {
+    std::fprintf(stderr, "kvt8: %s\n", e.what());
+    return kPlatformFailure;
+  }
+  int signal_number = 0;
+  int exit_code = 0;
+  try {
+    exit_code = RunReader(*host);
+  } catch (const kvt8::terminal::TerminatedBySignal& ended) {
+    signal_number = ended.signal_number;
+  } catch (const std::exception& e) {
+    host.reset();  // the terminal first, so the message lands on a sane screen
+    std::fprintf(stderr, "kvt8: %s\n", e.what());
+    return kPlatformFailure;
+  }
+  host.reset();  // hands the terminal back
+  if (signal_number != 0) {
+    // End the way the signal would have ended us, so the exit status shows it.
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+  }
+  return exit_code;
+}

@@ -1,0 +1,33 @@
+#include "frontends/terminal/standard_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "frontends/terminal/cp437.h"
+
+namespace kvt8::terminal {
+
+std::string TextForTerminal(std::span<const std::uint8_t> text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (std::uint8_t code : text) {
+    if (code == '\r' || code == '\n') out += static_cast<char>(code);
+    else AppendGlyph(out, code);
+  }
+  return out;
+}
+
+bool WriteAllTo(int fd, const void* bytes, std::size_t length) {
+  const auto* p = static_cast<const char*>(bytes);
+  while (length > 0) {
+    const ssize_t n = ::write(fd, p, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace kvt8::terminal

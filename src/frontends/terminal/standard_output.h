@@ -1,0 +1,18 @@
+// The text the program prints to standard output (code page 437, the credits at
+// exit) as it reaches wherever standard output goes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kvt8::terminal {
+
+// For a terminal: every code as its UTF-8 glyph, except CR and LF, which keep
+// moving the cursor as they do on a console.
+std::string TextForTerminal(std::span<const std::uint8_t> text);
+
+// Writes all of `bytes` to `fd` (blocking as needed). Returns false on an error.
+bool WriteAllTo(int fd, const void* bytes, std::size_t length);
+
+}  // namespace kvt8::terminal

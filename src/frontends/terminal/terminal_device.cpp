@@ -1,0 +1,142 @@
+#include "frontends/terminal/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+namespace kvt8::terminal {
+namespace {
+
+// ESC [?1049h: alternate screen (saving the cursor); ESC [?25l: hide the cursor;
+// ESC [?7l: no autowrap, so the last column never scrolls; ESC =: application keypad.
+constexpr char kEnterModes[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b=";
+// ESC [0m: default colours; ESC >: numeric keypad; ESC [?7h: autowrap back;
+// ESC [?1049l: main screen (restoring the cursor); ESC [?25h: show the cursor.
+constexpr char kLeaveModes[] = "\x1b[0m\x1b>\x1b[?7h\x1b[?1049l\x1b[?25h";
+// ESC [2J: clear; ESC [H: home.
+constexpr char kClearAndHome[] = "\x1b[2J\x1b[H";
+
+// What a crash handler needs, in plain storage it may read at any moment.
+volatile sig_atomic_t g_restore_fd = -1;
+termios g_restore_modes{};
+
+void Publish(int fd, const termios& modes) {
+  g_restore_fd = -1;
+  g_restore_modes = modes;
+  g_restore_fd = fd;
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice(int fd) : fd_(fd) {
+  if (fd_ < 0 || ::isatty(fd_) == 0) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    throw TerminalUnavailable("not a terminal");
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+}
+
+TerminalDevice TerminalDevice::OpenControlling() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    throw TerminalUnavailable(std::string("no terminal to run on (/dev/tty: ") +
+                              std::strerror(errno) + ")");
+  }
+  return TerminalDevice(fd);
+}
+
+TerminalDevice::TerminalDevice(TerminalDevice&& other) noexcept
+    : fd_(other.fd_), saved_(other.saved_), saved_valid_(other.saved_valid_),
+      active_(other.active_) {
+  other.fd_ = -1;
+  other.active_ = false;
+}
+
+TerminalDevice::~TerminalDevice() {
+  if (fd_ < 0) return;
+  Leave(Goodbye::kKeepScreen);
+  ::close(fd_);
+}
+
+void TerminalDevice::Enter() {
+  if (!active_ || !saved_valid_) {
+    if (::tcgetattr(fd_, &saved_) == 0) saved_valid_ = true;
+  }
+  if (saved_valid_) {
+    termios raw = saved_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(fd_, TCSANOW, &raw);
+    Publish(fd_, saved_);
+  }
+  WriteAll(kEnterModes, sizeof kEnterModes - 1);
+  active_ = true;
+}
+
+void TerminalDevice::Leave(Goodbye goodbye) {
+  if (!active_) return;
+  active_ = false;
+  WriteAll(kLeaveModes, sizeof kLeaveModes - 1);
+  if (goodbye == Goodbye::kClearScreen) WriteAll(kClearAndHome, sizeof kClearAndHome - 1);
+  g_restore_fd = -1;
+  // Keys typed ahead are sequences for the reader, no use to the shell: dropped.
+  // (TCSANOW, never waiting for the output to drain: a stalled terminal must not
+  // hold the program.)
+  if (saved_valid_) {
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    ::tcflush(fd_, TCIFLUSH);
+  }
+}
+
+TerminalDevice::Size TerminalDevice::QuerySize() const {
+  winsize ws{};
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0) return {};
+  return {ws.ws_row, ws.ws_col};
+}
+
+void TerminalDevice::RestoreFromSignalHandler() noexcept {
+  const int fd = g_restore_fd;
+  if (fd < 0) return;
+  g_restore_fd = -1;
+  // A frame may have been cut off mid-sequence: CAN ends any sequence in progress.
+  constexpr char kCancel[] = "\x18";
+  [[maybe_unused]] ssize_t ignored = ::write(fd, kCancel, 1);
+  ignored = ::write(fd, kLeaveModes, sizeof kLeaveModes - 1);
+  ::tcsetattr(fd, TCSANOW, &g_restore_modes);
+}
+
+void TerminalDevice::WriteAll(const char* bytes, std::size_t length) {
+  // The fd is non-blocking; these few bytes wait briefly for room rather than be lost.
+  std::size_t done = 0;
+  int waits = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd_, bytes + done, length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 20) {
+      pollfd p{fd_, POLLOUT, 0};
+      ::poll(&p, 1, 50);
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace kvt8::terminal

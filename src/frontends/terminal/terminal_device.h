@@ -1,0 +1,65 @@
+// The terminal the reader runs on, and the modes it needs there: raw input,
+// the alternate screen, no cursor, no autowrap and the application keypad (so the
+// keypad's minus, plus and Enter are told apart from the main keys where the
+// terminal sends them apart). Whatever way the program ends, the terminal gets its
+// modes back: Leave on the normal ways out, RestoreFromSignalHandler (async-signal
+// -safe) from a crash handler.
+//
+// Threads: the program's thread, except RestoreFromSignalHandler.
+#pragma once
+
+#include <termios.h>
+
+#include <stdexcept>
+
+namespace kvt8::terminal {
+
+// There is no terminal to run on (no controlling terminal, or not a terminal).
+struct TerminalUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class TerminalDevice {
+ public:
+  // Takes `fd`, a terminal open for reading and writing, and makes it non-blocking;
+  // the device closes it. Throws TerminalUnavailable when `fd` is not a terminal.
+  explicit TerminalDevice(int fd);
+  // The controlling terminal (/dev/tty), so that standard output may be redirected.
+  static TerminalDevice OpenControlling();
+  TerminalDevice(TerminalDevice&& other) noexcept;
+  TerminalDevice& operator=(TerminalDevice&&) = delete;
+  ~TerminalDevice();
+
+  int Fd() const { return fd_; }
+  bool Active() const { return active_; }
+
+  // Raw mode and the reader's screen modes. Idempotent: after a resume it puts the
+  // modes back even if someone changed them meanwhile. Blocks at most briefly.
+  void Enter();
+  enum class Goodbye { kClearScreen, kKeepScreen };
+  // Back to the modes found at Enter: leaves the alternate screen, shows the
+  // cursor; kClearScreen also clears the screen and homes the cursor (as a mode set
+  // does). Does nothing when not entered.
+  void Leave(Goodbye goodbye);
+
+  // Rows and columns the terminal has now; 0 when it does not say.
+  struct Size {
+    int rows = 0;
+    int columns = 0;
+  };
+  Size QuerySize() const;
+
+  // For crash handlers: writes the restoring sequence and puts the saved modes
+  // back, using only async-signal-safe calls. Safe to call at any time.
+  static void RestoreFromSignalHandler() noexcept;
+
+ private:
+  void WriteAll(const char* bytes, std::size_t length);
+
+  int fd_ = -1;
+  termios saved_{};
+  bool saved_valid_ = false;
+  bool active_ = false;
+};
+
+}  // namespace kvt8::terminal

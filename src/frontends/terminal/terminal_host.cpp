@@ -1,0 +1,232 @@
+#include "frontends/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "frontends/terminal/standard_output.h"
+
+namespace kvt8::terminal {
+namespace {
+
+// Waiting for a stalled terminal at hand-back time: long enough for a slow link,
+// short enough that a dead one does not hold the exit.
+constexpr std::chrono::milliseconds kHandBackDrain{500};
+// Input read per wake: enough for any burst of keys, bounded so output and
+// signals get their turn under a flood.
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kReadChunksPerWake = 16;
+
+std::optional<platform::Nanoseconds> Earliest(std::optional<platform::Nanoseconds> a,
+                                              std::optional<platform::Nanoseconds> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& options)
+    : device_(std::move(device)), options_(options), renderer_(options.colours) {
+  if (options_.handle_signals) signals_.emplace();
+  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  device_.Enter();
+  CheckSize();
+}
+
+TerminalHost::~TerminalHost() {
+  HandBack(TerminalDevice::Goodbye::kKeepScreen);
+  // The credits end without a line break; the shell's prompt gets a line of its own.
+  if (credits_on_terminal_) WriteAllTo(options_.standard_output_fd, "\r\n", 2);
+  if (wake_fd_ >= 0) ::close(wake_fd_);
+}
+
+platform::Nanoseconds TerminalHost::Now() {
+  return std::chrono::duration_cast<platform::Nanoseconds>(std::chrono::steady_clock::now() -
+                                                           origin_);
+}
+
+void TerminalHost::Present(const screen::TextScreen& screen) {
+  wanted_ = screen;
+  have_wanted_ = true;
+  Refresh();
+}
+
+void TerminalHost::Refresh() {
+  if (!device_.Active() || !fits_ || !have_wanted_) return;
+  if (!output_.Empty()) {
+    // The terminal is behind: finish the old frame first; the newest screen
+    // follows once it has gone (from WaitForInput), never a queue of frames.
+    output_.Flush(device_.Fd());
+    if (!output_.Empty()) return;
+  }
+  frame_bytes_.clear();
+  renderer_.Render(wanted_, frame_bytes_);
+  if (frame_bytes_.empty()) return;
+  output_.Append(frame_bytes_);
+  output_.Flush(device_.Fd());
+}
+
+void TerminalHost::CheckSize() {
+  const TerminalDevice::Size now = device_.QuerySize();
+  // A terminal that does not tell its size is taken to be large enough.
+  const bool fits = (now.rows == 0 && now.columns == 0) ||
+                    (now.rows >= screen::kRows && now.columns >= screen::kColumns);
+  const bool changed = now.rows != size_.rows || now.columns != size_.columns;
+  size_ = now;
+  fits_ = fits;
+  if (!changed) return;
+  // Terminals reflow or cut their contents on a resize: draw everything again.
+  renderer_.Invalidate();
+  if (!fits_) ShowSizeNotice();
+  else Refresh();
+}
+
+void TerminalHost::ShowSizeNotice() {
+  std::string notice = "Please make the terminal at least 80x25 (it is " +
+                       std::to_string(size_.columns) + "x" + std::to_string(size_.rows) + ").";
+  if (size_.columns > 0 && notice.size() > static_cast<std::size_t>(size_.columns)) {
+    notice.resize(static_cast<std::size_t>(size_.columns));
+  }
+  output_.Drain(device_.Fd(), kHandBackDrain);  // never cut a sequence in half
+  output_.Append("\x1b[0m\x1b[2J\x1b[H");       // default colours, clear, home
+  output_.Append(notice);
+  output_.Flush(device_.Fd());
+}
+
+void TerminalHost::Wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
+}
+
+bool TerminalHost::WaitForInput(platform::ScanCodeSink& sink,
+                                std::optional<platform::Nanoseconds> deadline) {
+  for (;;) {
+    const platform::Nanoseconds now = Now();
+    strokes_.clear();
+    parser_.Expire(now, strokes_);
+    for (const KeyStroke& key : strokes_) keyboard_.Accept(key, KeyAction::kPress, now);
+    scan_codes_.clear();
+    keyboard_.TakeDue(now, scan_codes_);
+    if (!scan_codes_.empty()) {
+      for (std::uint8_t byte : scan_codes_) sink.DeliverScanCode(byte);
+      return true;
+    }
+    if (deadline && now >= *deadline) return false;
+
+    const auto wake_at = Earliest(deadline, Earliest(parser_.Deadline(), keyboard_.Deadline(now)));
+    timespec timeout{};
+    if (wake_at) {
+      const auto wait = std::max(*wake_at - now, platform::Nanoseconds(0));
+      timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
+    }
+    const bool reading = device_.Active();
+    pollfd fds[3] = {
+        {reading ? device_.Fd() : -1,
+         static_cast<short>(POLLIN | (output_.Empty() ? 0 : POLLOUT)), 0},
+        {signals_ ? signals_->ReadFd() : -1, POLLIN, 0},
+        {wake_fd_, POLLIN, 0},
+    };
+    const int ready = ::ppoll(fds, 3, wake_at ? &timeout : nullptr, nullptr);
+    if (ready < 0 && errno != EINTR) throw TerminatedBySignal{SIGHUP};
+    if (ready <= 0) continue;
+
+    if ((fds[1].revents & POLLIN) != 0) HandleSignals();
+    if ((fds[0].revents & POLLOUT) != 0) {
+      output_.Flush(device_.Fd());
+      Refresh();  // the newest screen, now that the old frame has gone
+    }
+    if ((fds[0].revents & POLLIN) != 0) ReadInput();
+    else if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) throw TerminatedBySignal{SIGHUP};
+    if ((fds[2].revents & POLLIN) != 0) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
+      return false;
+    }
+  }
+}
+
+void TerminalHost::ReadInput() {
+  std::uint8_t chunk[kReadChunk];
+  for (int i = 0; i < kReadChunksPerWake; ++i) {
+    const ssize_t n = ::read(device_.Fd(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) throw TerminatedBySignal{SIGHUP};  // the terminal has gone away
+    const platform::Nanoseconds now = Now();
+    strokes_.clear();
+    parser_.Feed(std::span<const std::uint8_t>(chunk, static_cast<std::size_t>(n)), now, strokes_);
+    for (const KeyStroke& key : strokes_) keyboard_.Accept(key, KeyAction::kPress, now);
+    if (static_cast<std::size_t>(n) < sizeof chunk) return;
+  }
+}
+
+void TerminalHost::HandleSignals() {
+  for (int signal_number : signals_->Take()) {
+    if (SignalRelay::Terminates(signal_number)) throw TerminatedBySignal{signal_number};
+    if (!device_.Active() && signal_number != SIGCONT) continue;
+    switch (signal_number) {
+      case SIGWINCH:
+        CheckSize();
+        break;
+      case SIGTSTP:
+        output_.Drain(device_.Fd(), kHandBackDrain);
+        device_.Leave(TerminalDevice::Goodbye::kKeepScreen);
+        SignalRelay::StopHere(SIGTSTP);
+        Resume();
+        break;
+      case SIGCONT:
+        // Also after a SIGSTOP, which nobody can catch: whoever ran meanwhile may
+        // have changed the modes and the screen.
+        if (mode_sets_ < 2) Resume();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TerminalHost::Resume() {
+  device_.Enter();
+  renderer_.Invalidate();
+  size_ = {-1, -1};  // forces the repaint (or the notice) for whatever size it has now
+  CheckSize();
+}
+
+void TerminalHost::VideoModeSet() {
+  ++mode_sets_;
+  if (mode_sets_ >= 2) HandBack(TerminalDevice::Goodbye::kClearScreen);
+}
+
+void TerminalHost::HandBack(TerminalDevice::Goodbye goodbye) {
+  if (!device_.Active()) return;
+  output_.Drain(device_.Fd(), kHandBackDrain);
+  device_.Leave(goodbye);
+}
+
+void TerminalHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
+  const int fd = options_.standard_output_fd;
+  if (::isatty(fd) == 0) {
+    WriteAllTo(fd, bytes.data(), bytes.size());
+    return;
+  }
+  // On a terminal the text must not land inside the reader's screen.
+  HandBack(TerminalDevice::Goodbye::kClearScreen);
+  const std::string text = TextForTerminal(bytes);
+  WriteAllTo(fd, text.data(), text.size());
+  credits_on_terminal_ = true;
+}
+
+std::unique_ptr<TerminalHost> OpenTerminalHost() {
+  TerminalHostOptions options;
+  options.colours = ColourModeFromColorterm(std::getenv("COLORTERM"));
+  return std::make_unique<TerminalHost>(TerminalDevice::OpenControlling(), options);
+}
+
+}  // namespace kvt8::terminal

@@ -1,0 +1,112 @@
+// The PC's display and keyboard on a text terminal: the screen drawn with code
+// page 437 glyphs and the PC colours, changed cells only; keys from the terminal's
+// byte sequences turned into scan codes, with releases made up; signals, resizes and
+// suspends answered; and the terminal handed back as it was on every way out.
+//
+// The 80x25 screen is drawn at the terminal's top-left corner. A terminal smaller
+// than that shows a one-line request for a larger one instead, and the screen comes
+// back whole once the terminal is large enough again.
+//
+// Threads: everything runs on the program's thread, except Wake (any thread).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/key_parser.h"
+#include "frontends/terminal/keyboard_model.h"
+#include "frontends/terminal/output_queue.h"
+#include "frontends/terminal/palette.h"
+#include "frontends/terminal/screen_renderer.h"
+#include "frontends/terminal/signal_relay.h"
+#include "frontends/terminal/terminal_device.h"
+#include "platform/host.h"
+
+namespace kvt8::terminal {
+
+// Thrown out of WaitForInput when a signal (or the terminal hanging up) ends the
+// program. The terminal is handed back as the host is destroyed; main then lets the
+// signal take its default effect, so the exit status shows it.
+struct TerminatedBySignal {
+  int signal_number = 0;
+};
+
+struct TerminalHostOptions {
+  ColourMode colours = ColourMode::kStandard16;
+  // Where standard output goes (the credits at exit), and whether it is a terminal.
+  int standard_output_fd = 1;
+  // Off for tests that run a host inside a process that has its own handlers.
+  bool handle_signals = true;
+};
+
+class TerminalHost final : public platform::Host {
+ public:
+  // Takes over `device` and enters the reader's modes on it at once.
+  TerminalHost(TerminalDevice device, const TerminalHostOptions& options);
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+  // Hands the terminal back (if the exit has not already) and ends the credits with
+  // a line break on a terminal.
+  ~TerminalHost() override;
+
+  platform::Nanoseconds Now() override;
+  // Never blocks: what the terminal cannot take now is finished in WaitForInput.
+  void Present(const screen::TextScreen& screen) override;
+  // Blocks in one poll on the terminal, the signal pipe and the wake event until
+  // a key's scan codes are delivered, the deadline passes or Wake is called.
+  bool WaitForInput(platform::ScanCodeSink& sink,
+                    std::optional<platform::Nanoseconds> deadline) override;
+  void Wake() override;
+  // The first mode set takes the display; the next hands the terminal back.
+  void VideoModeSet() override;
+  // The reader keeps the cursor hidden for as long as it has the display; the
+  // terminal's cursor stays hidden until the terminal is handed back.
+  void CursorShapeSet(std::uint8_t, std::uint8_t) override {}
+  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
+
+  // Every byte sent to the terminal so far (for measurements).
+  std::size_t BytesWritten() const { return output_.BytesWritten(); }
+
+ private:
+  // Renders and writes what the program last presented, if the terminal can take
+  // it now and is large enough.
+  void Refresh();
+  void CheckSize();
+  void ShowSizeNotice();
+  void HandleSignals();
+  void ReadInput();
+  void Resume();
+  void HandBack(TerminalDevice::Goodbye goodbye);
+
+  TerminalDevice device_;
+  TerminalHostOptions options_;
+  std::optional<SignalRelay> signals_;
+  int wake_fd_ = -1;
+  std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+
+  ScreenRenderer renderer_;
+  OutputQueue output_;
+  std::string frame_bytes_;  // reused for each rendered frame
+  screen::TextScreen wanted_{};
+  bool have_wanted_ = false;
+  bool fits_ = true;
+  TerminalDevice::Size size_{};
+
+  KeyParser parser_;
+  SynthesizedReleases keyboard_;
+  std::vector<KeyStroke> strokes_;
+  std::vector<std::uint8_t> scan_codes_;
+
+  int mode_sets_ = 0;
+  bool credits_on_terminal_ = false;
+};
+
+// Opens the controlling terminal and sets up a host on it, taking colours from
+// the environment. Throws TerminalUnavailable when there is no terminal.
+std::unique_ptr<TerminalHost> OpenTerminalHost();
+
+}  // namespace kvt8::terminal
