@@ -30,7 +30,8 @@ TEST(MainLoopTables, TranslationThenDispatch) {
 
 TEST(MainLoopTables, NoTranslationFeedsAnother) {
   // Each replacement is final: translating twice changes nothing more.
-  for (std::uint16_t code : {0x4A2D, 0x4E2B, 0x4D00, 0x4B00}) {
+  for (const int value : {0x4A2D, 0x4E2B, 0x4D00, 0x4B00}) {
+    const auto code = static_cast<std::uint16_t>(value);
     const std::uint16_t once = TranslateKey(code);
     EXPECT_NE(once, code);
     EXPECT_EQ(TranslateKey(once), once);
