@@ -1,0 +1,28 @@
+#include "viewer/key_states.h"
+
+namespace kvt8::viewer {
+
+void KeyStates::Clear() {
+  key_state_table_.fill(0);
+  pending_prefix_ = 0;
+}
+
+void KeyStates::KeyInterrupt(std::uint8_t byte) {
+  if (byte == kPrefixByte) {
+    pending_prefix_ = 0x80;
+    return;
+  }
+  const auto index = static_cast<std::uint8_t>((byte & 0x7F) + pending_prefix_);
+  pending_prefix_ = 0;
+  key_state_table_[index] = (byte & 0x80) == 0 ? 1 : 0;
+}
+
+void KeyStates::ClearGreyKeys() {
+  for (const std::uint8_t index :
+       {key_index::kGreyPgDn, key_index::kGreyPgUp, key_index::kGreyHome, key_index::kGreyEnd,
+        key_index::kGreyUp, key_index::kGreyDown, key_index::kGreyLeft, key_index::kGreyRight}) {
+    key_state_table_[index] = 0;
+  }
+}
+
+}  // namespace kvt8::viewer
