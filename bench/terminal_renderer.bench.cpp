@@ -1,0 +1,62 @@
+// The renderer alone: a full repaint of a busy screen, and the highlight bar moving.
+//
+//   build-term/bench/bench_terminal_renderer
+#include <benchmark/benchmark.h>
+
+#include "frontends/terminal/screen_renderer.h"
+
+namespace {
+
+using kvt8::screen::OffsetOf;
+using kvt8::screen::TextScreen;
+using kvt8::terminal::ColourMode;
+using kvt8::terminal::ScreenRenderer;
+
+TextScreen Busy() {
+  TextScreen s;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      s.WriteCell(OffsetOf(row, column), static_cast<std::uint8_t>(0xB0 + (row + column) % 48),
+                  static_cast<std::uint8_t>((row * 7 + column / 5) % 128));
+    }
+  }
+  return s;
+}
+
+void FullRepaint(benchmark::State& state) {
+  ScreenRenderer renderer(static_cast<ColourMode>(state.range(0)));
+  const TextScreen s = Busy();
+  std::string out;
+  for (auto _ : state) {
+    renderer.Invalidate();
+    out.clear();
+    renderer.Render(s, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(FullRepaint)->Arg(0)->Arg(1);
+
+void BarMove(benchmark::State& state) {
+  ScreenRenderer renderer(ColourMode::kStandard16);
+  TextScreen s = Busy();
+  std::string out;
+  renderer.Render(s, out);
+  int bar = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 22; ++k) {
+      s[OffsetOf(1 + bar, 2 + k) + 1u] = 0x1B;
+      s[OffsetOf(1 + (bar + 1) % 7, 2 + k) + 1u] = 0x4F;
+    }
+    bar = (bar + 1) % 7;
+    out.clear();
+    renderer.Render(s, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BarMove);
+
+}  // namespace
+
+BENCHMARK_MAIN();
