@@ -11,6 +11,7 @@
 #include "frontends/terminal/terminal_host.h"
 #include "music/music_player.h"
 #include "platform/pc.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ int RunReader(kvt8::terminal::TerminalHost& host) {
   kvt8::platform::Pc pc(host);
   // The sound player: the machine's sound card, as the reader sees it.
   kvt8::music::NoSoundCard player;
-  kvt8::frame::Program program(pc, kvt8::data::Shipped(), player, nullptr);
+  kvt8::viewer::Viewer viewer(pc, kvt8::data::Shipped());
+  kvt8::frame::Program program(pc, kvt8::data::Shipped(), player, &viewer);
   try {
     program.Run();
   } catch (const kvt8::platform::ProgramTerminated& end) {
