@@ -119,6 +119,35 @@ TEST(Kvt8OnATerminal, MenuMovesAndTheExitChainEndsWithTheCredits) {
   EXPECT_EQ(t.Screen().Cursor().col, 0);
 }
 
+// The viewer polls key flags; every key the terminal reports must act exactly once,
+// also when several arrive in one read, and a held key (its autorepeat) scrolls.
+TEST(Kvt8OnATerminal, ViewerScrollsOncePerKeyAndEscReturnsToTheMenu) {
+  PtyTerminal t(Reader());
+  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience));
+  PressAndWait(t, "\r", [&] { return ScreenHasText(t, "Notes From The Sysop"); }, "submenu");
+  PressAndWait(t, "\r", [&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, "viewer");
+  auto current_line = [&] { return t.Screen().Text(0, 68, 5); };
+  ASSERT_TRUE(t.WaitFor([&] { return current_line() == "    0"; }, kPatience)) << current_line();
+  for (int repeat = 0; repeat < 5; ++repeat) {  // a key held down, repeating every 30 ms
+    t.Send("\x1b[B");
+    t.WaitFor([] { return false; }, milliseconds(30));
+  }
+  EXPECT_TRUE(t.WaitFor([&] { return current_line() == "    5"; }, kPatience)) << current_line();
+  t.Send("\x1b[B\x1b[B\x1b[6~");  // three keys in one read: 1 + 1 + 20 lines
+  EXPECT_TRUE(t.WaitFor([&] { return current_line() == "   27"; }, kPatience)) << current_line();
+  PressAndWait(t, "\x1b", [&] { return BarOn(t, 1) && ScreenHasText(t, "Notes From The Sysop"); },
+               "Esc back to the menu with the submenu open");
+}
+
+// A paste of 10,000 bytes neither blocks the reader nor leaves it working through a
+// backlog: the next key still acts at once.
+TEST(Kvt8OnATerminal, AFloodOfInputLeavesTheMenuResponsive) {
+  PtyTerminal t(Reader());
+  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience));
+  t.Send(std::string(10'000, 'j'));
+  PressAndWait(t, "\x1b[B", [&] { return BarOn(t, 2); }, "Down after the flood");
+}
+
 TEST(Kvt8OnATerminal, RedirectedOutputGetsTheCreditsExactBytes) {
   PtyProgram program = Reader();
   program.standard_output_file = ::testing::TempDir() + "kvt8_credits.out";

@@ -21,7 +21,8 @@ void AppendBreak(const KeyStroke& key, std::vector<std::uint8_t>& out) {
 void SynthesizedReleases::Accept(const KeyStroke& key, KeyAction action, platform::Nanoseconds) {
   // Releases never come from such a terminal; if one does, the timeout covers it.
   if (action == KeyAction::kRelease) return;
-  if (queue_.size() < kQueueLimit) queue_.push_back(key);
+  if (queue_.size() == kQueueLimit) queue_.pop_front();
+  queue_.push_back(key);
 }
 
 void SynthesizedReleases::TakeDue(platform::Nanoseconds now, std::vector<std::uint8_t>& out) {

@@ -45,8 +45,8 @@ class SynthesizedReleases final : public KeyboardModel {
   // Longer than the autorepeat interval of terminals (about 30 to 40 ms), so a held
   // key stays down between its repeats; short enough to count as a quick release.
   static constexpr platform::Nanoseconds kHoldTimeout = std::chrono::milliseconds(90);
-  // Keys waiting for their turn; a flood beyond this is dropped, as the PC's own
-  // keyboard buffer would drop it.
+  // Keys waiting for their turn. Under a flood (a paste) the oldest give way, so
+  // the reader never works through a backlog and the key typed last still acts.
   static constexpr std::size_t kQueueLimit = 16;
 
   void Accept(const KeyStroke& key, KeyAction action, platform::Nanoseconds now) override;

@@ -83,18 +83,23 @@ TEST(KeyboardModel, ADifferentKeyReleasesTheHeldOneFirstOneKeyPerWait) {
   EXPECT_TRUE(Take(model, 1000).empty());
 }
 
-TEST(KeyboardModel, AFloodIsBoundedAndNothingStaysDown) {
+TEST(KeyboardModel, AFloodIsBoundedKeepsTheNewestKeyAndNothingStaysDown) {
   SynthesizedReleases model;
   for (int i = 0; i < 10'000; ++i) model.Accept(i % 2 ? kUp : kDown, KeyAction::kPress, milliseconds(0));
+  model.Accept(kAltX, KeyAction::kPress, milliseconds(0));
   int makes = 0, breaks = 0;
+  Bytes last_make;
   for (int t = 0; t < 1000; ++t) {
-    for (std::uint8_t b : Take(model, t)) {
+    const Bytes got = Take(model, t);
+    for (std::uint8_t b : got) {
       if (b == 0xE0) continue;
       (b & 0x80 ? breaks : makes) += 1;
     }
+    if (!got.empty() && (got.back() & 0x80) == 0) last_make = got;
   }
-  EXPECT_EQ(makes, static_cast<int>(SynthesizedReleases::kQueueLimit));
+  EXPECT_EQ(makes, static_cast<int>(SynthesizedReleases::kQueueLimit) + 1);  // Alt, X
   EXPECT_EQ(breaks, makes);
+  EXPECT_EQ(last_make, (Bytes{0xE0, 0xC8, 0x38, 0x2D}));
   EXPECT_FALSE(model.Holding());
 }
 
