@@ -2,7 +2,6 @@
 // cache: the time from LoadArticle's first read to the end of BuildLineIndex.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,8 +34,16 @@ std::string WriteLargestArticle() {
   return path;
 }
 
+// The file, written once and removed when the program ends.
+struct LargestArticle {
+  LargestArticle() : path(WriteLargestArticle()) {}
+  ~LargestArticle() { std::filesystem::remove(path); }
+  std::string path;
+};
+
 void BM_LoadLargestArticle(benchmark::State& state) {
-  static const std::string path = WriteLargestArticle();
+  static const LargestArticle file;
+  const std::string& path = file.path;
   kvt8::platform::HeadlessHost host;
   kvt8::platform::Pc pc(host);
   kvt8::platform::DosMemory memory;
