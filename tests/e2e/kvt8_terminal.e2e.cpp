@@ -103,7 +103,7 @@ TEST(Kvt8OnATerminal, MenuMovesAndTheExitChainEndsWithTheCredits) {
 
   const auto status = t.WaitExit(milliseconds(10'000));
   ASSERT_TRUE(status.has_value()) << "still running after the exit pause";
-  t.Pump(milliseconds(100));
+  t.Drain();
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_FALSE(t.Screen().AltScreen());
@@ -173,7 +173,7 @@ TEST(Kvt8OnATerminal, SigtermInTheMenuHandsTheTerminalBack) {
   ::kill(t.Pid(), SIGTERM);
   const auto status = t.WaitExit(kPatience);
   ASSERT_TRUE(status.has_value());
-  t.Pump(milliseconds(50));
+  t.Drain();
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
   EXPECT_FALSE(t.Screen().AltScreen());
   EXPECT_TRUE(t.Screen().CursorVisible());

@@ -28,7 +28,13 @@ class PtyTerminal {
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     return process_.WaitFor(done, timeout);
   }
-  void Pump(std::chrono::milliseconds wait) { process_.Pump(wait); }
+  // Reads what is there, waiting at most `wait`; returns whether anything came.
+  bool Pump(std::chrono::milliseconds wait) { return process_.Pump(wait); }
+  // Everything still on its way after the program has ended.
+  void Drain() {
+    while (process_.Pump(std::chrono::milliseconds(100))) {
+    }
+  }
   std::optional<int> WaitExit(std::chrono::milliseconds timeout) { return process_.WaitExit(timeout); }
   termios Modes() const { return process_.Modes(); }
   void Resize(int rows, int columns) {
