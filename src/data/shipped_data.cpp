@@ -1,6 +1,7 @@
 #include "data/shipped_data.h"
 
 #include "data/compiled_blobs.h"
+#include "data/song_module.h"
 
 namespace kvt8::data {
 
@@ -11,7 +12,7 @@ const ProgramData& Shipped() {
       std::span<const std::uint8_t>(kMenuTree, kMenuTreeSize),
       std::span<const std::uint8_t>(kExitText, kExitTextSize),
       std::span<const std::uint8_t, 14>(kViewerLayout),
-      std::span<const std::uint8_t>(),
+      std::span<const std::uint8_t>(kSongModule, kSongModuleSize),
   };
   return shipped;
 }
