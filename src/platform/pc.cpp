@@ -154,6 +154,11 @@ void Pc::RunTimerClocks(std::uint64_t clocks) {
   }
 }
 
+std::uint32_t Pc::ClocksUntilNextTick() {
+  auto cli = DisableInterrupts();
+  return timer_.ClocksUntilNextTick();
+}
+
 void Pc::SyncTimer() {
   if (external_ticks_.load()) return;
   auto cli = DisableInterrupts();

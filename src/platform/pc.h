@@ -5,8 +5,9 @@
 // dos_files.h. Everything that blocks here lets the Host show the screen first and
 // then sleeps in Host::WaitForInput, so no wait burns CPU.
 //
-// Threads: every method runs on the program's thread, except RunTimerClocks, which
-// an external tick source (the audio stream) calls from its own thread.
+// Threads: every method runs on the program's thread, except RunTimerClocks and
+// ClocksUntilNextTick, which an external tick source (the audio stream) calls from
+// its own thread.
 #pragma once
 
 #include <atomic>
@@ -102,6 +103,9 @@ class Pc final : private ScanCodeSink {
   // Runs the timer chip for `clocks` input clocks: every completed period bumps the
   // tick count and calls the tick vector, with interrupts disabled.
   void RunTimerClocks(std::uint64_t clocks);
+  // Input clocks until the timer's next period ends (at least 1), so that an
+  // external source can place each tick exactly. Any thread.
+  std::uint32_t ClocksUntilNextTick();
 
   // --- DOS ---
   // Prints a "$"-terminated string (the "$" is not printed). Pre: it holds a "$".
