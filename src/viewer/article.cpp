@@ -61,9 +61,9 @@ void Article::FreeArticle() {
   text_bytes_ = 0;
 }
 
-LineIndexWords Article::IndexWords() const {
+LineIndex Article::IndexWords() const {
   // The block is 32,768 bytes of suitably aligned heap memory, used as words only.
-  return LineIndexWords(std::launder(reinterpret_cast<std::uint16_t*>(index_block_.data)),
+  return LineIndex(std::launder(reinterpret_cast<std::uint16_t*>(index_block_.data)),
                         kIndexWords);
 }
 

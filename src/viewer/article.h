@@ -40,7 +40,7 @@ class Article {
   bool HoldsBlocks() const { return index_block_ || text_block_; }
 
  private:
-  LineIndexWords IndexWords() const;
+  LineIndex IndexWords() const;
   // Reads the file in 32 KB pieces into the text block and returns the bytes read.
   std::size_t ReadPieces(platform::DosFile& file, std::uint32_t size);
 

@@ -2,7 +2,7 @@
 
 namespace kvt8::viewer {
 
-void KeyStates::Clear() {
+void KeyStates::ClearKeyStates() {
   key_state_table_.fill(0);
   pending_prefix_ = 0;
 }

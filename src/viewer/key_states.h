@@ -26,8 +26,8 @@ inline constexpr std::uint8_t kPrefixByte = 0xE0;
 
 class KeyStates {
  public:
-  // ClearKeyStates: every flag and the pending prefix to 0.
-  void Clear();
+  // Every flag and the pending prefix to 0.
+  void ClearKeyStates();
   // What the keyboard interrupt does with one byte: E0h only marks the next byte
   // as prefixed; any other byte sets its key's flag to 1 (make, bit 7 clear) or 0
   // (break, bit 7 set). No byte is special beyond that.

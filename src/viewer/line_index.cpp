@@ -5,10 +5,19 @@
 namespace kvt8::viewer {
 namespace {
 
+// One window of the table while it is walked or written: where its count word is
+// and where in the text its base lies.
+struct IndexWindow {
+  std::size_t count_word = 1;
+  std::size_t base = 0;
+
+  IndexWindow Next(std::size_t count) const { return {count_word + count + 1, base + kWindowBytes}; }
+};
+
 // Appends records and windows to the table, never past its last word.
 class IndexWriter {
  public:
-  explicit IndexWriter(LineIndexWords index) : index_(index) {
+  explicit IndexWriter(LineIndex index) : index_(index) {
     index_[0] = 0;
     index_[1] = 0;
   }
@@ -19,8 +28,8 @@ class IndexWriter {
   // window. Pre: it lies in the current window. False when no word is left.
   bool Record(std::size_t start) {
     if (next_word_ >= kIndexWords) return false;
-    index_[next_word_++] = static_cast<std::uint16_t>(start - base_);
-    ++index_[count_word_];
+    index_[next_word_++] = static_cast<std::uint16_t>(start - window_.base);
+    ++index_[window_.count_word];
     ++index_[0];
     return true;
   }
@@ -28,25 +37,24 @@ class IndexWriter {
   // Begins new windows until `position` lies in the current one. False when no
   // word is left for a window's count.
   bool ReachWindowOf(std::size_t position) {
-    while (position - base_ >= kWindowBytes) {
+    while (position - window_.base >= kWindowBytes) {
       if (next_word_ >= kIndexWords) return false;
-      count_word_ = next_word_++;
-      index_[count_word_] = 0;
-      base_ += kWindowBytes;
+      window_ = window_.Next(index_[window_.count_word]);
+      index_[window_.count_word] = 0;
+      ++next_word_;
     }
     return true;
   }
 
  private:
-  LineIndexWords index_;
-  std::size_t count_word_ = 1;  // the current window's count word
-  std::size_t next_word_ = 2;   // the next free word of the table
-  std::size_t base_ = 0;        // the current window's base in the text
+  LineIndex index_;
+  IndexWindow window_;         // the current window
+  std::size_t next_word_ = 2;  // the next free word of the table
 };
 
 }  // namespace
 
-void BuildLineIndex(std::span<const std::uint8_t> text, LineIndexWords index) {
+void BuildLineIndex(std::span<const std::uint8_t> text, LineIndex index) {
   const std::uint8_t* const data = text.data();
   // The first zero byte ends the text; nothing after it counts.
   const void* zero = std::memchr(data, 0, text.size());
@@ -96,19 +104,17 @@ void BuildLineIndex(std::span<const std::uint8_t> text, LineIndexWords index) {
 std::optional<std::span<const std::uint8_t>> ArticleLines::LookupLine(std::uint16_t n) const {
   if (n > LastLine()) return std::nullopt;
   std::size_t rest = n;
-  std::size_t count_word = 1;
-  std::size_t base = 0;
+  IndexWindow window;
   for (;;) {
-    if (count_word >= kIndexWords) return std::nullopt;
-    const std::size_t count = index_[count_word];
+    if (window.count_word >= kIndexWords) return std::nullopt;
+    const std::size_t count = index_[window.count_word];
     if (rest < count) break;
     rest -= count;
-    count_word += count + 1;
-    base += kWindowBytes;
+    window = window.Next(count);
   }
-  const std::size_t start_word = count_word + 1 + rest;
+  const std::size_t start_word = window.count_word + 1 + rest;
   if (start_word >= kIndexWords) return std::nullopt;
-  const std::size_t start = base + index_[start_word];
+  const std::size_t start = window.base + index_[start_word];
   if (start >= text_.size()) return std::nullopt;
   return text_.subspan(start);
 }

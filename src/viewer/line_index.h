@@ -38,18 +38,18 @@ inline constexpr std::size_t kMaxTextBytes = kMaxWindows * kWindowBytes;
 inline constexpr std::uint32_t kMaxArticleFileBytes =
     static_cast<std::uint32_t>(kMaxTextBytes - kTextSuffixBytes);
 
-using LineIndexWords = std::span<std::uint16_t, kIndexWords>;
-using ConstLineIndexWords = std::span<const std::uint16_t, kIndexWords>;
+using LineIndex = std::span<std::uint16_t, kIndexWords>;
+using ConstLineIndex = std::span<const std::uint16_t, kIndexWords>;
 
 // Fills `index` from `text` in one pass. Pre: `text` ends with LF, 0, 0 (see
 // TerminateText) and is at most kMaxTextBytes long.
-void BuildLineIndex(std::span<const std::uint8_t> text, LineIndexWords index);
+void BuildLineIndex(std::span<const std::uint8_t> text, LineIndex index);
 
 // An article text with its built index: how the viewer finds its lines.
 class ArticleLines {
  public:
   // Pre: `index` was built from `text` by BuildLineIndex; both outlive this.
-  ArticleLines(std::span<const std::uint8_t> text, ConstLineIndexWords index)
+  ArticleLines(std::span<const std::uint8_t> text, ConstLineIndex index)
       : text_(text), index_(index) {}
 
   // The number of the text's last line (word 0 of the index).
@@ -62,7 +62,7 @@ class ArticleLines {
 
  private:
   std::span<const std::uint8_t> text_;
-  ConstLineIndexWords index_;
+  ConstLineIndex index_;
 };
 
 }  // namespace kvt8::viewer

@@ -3,7 +3,7 @@
 namespace kvt8::viewer {
 
 void ViewerKeyboard::InstallKeyHandler() {
-  states_.Clear();
+  states_.ClearKeyStates();
   queued_ = 0;
   saved_key_vector_ = pc_.SetKeyboardVector(this);
 }

@@ -142,10 +142,10 @@ TEST_P(IndexCapacity, KeepsTheLinesThatFitAndNeverWritesPastTheTable) {
 
   // The table followed by guard words that must stay untouched.
   std::vector<std::uint16_t> words(kIndexWords + 64, 0xBEEF);
-  BuildLineIndex(text, LineIndexWords(words.data(), kIndexWords));
+  BuildLineIndex(text, LineIndex(words.data(), kIndexWords));
   for (std::size_t i = kIndexWords; i < words.size(); ++i) ASSERT_EQ(words[i], 0xBEEF);
 
-  const ArticleLines lines(text, ConstLineIndexWords(words.data(), kIndexWords));
+  const ArticleLines lines(text, ConstLineIndex(words.data(), kIndexWords));
   ASSERT_EQ(lines.LastLine(), c.last_line);
   const auto last = lines.LookupLine(c.last_line);
   ASSERT_TRUE(last.has_value());

@@ -99,7 +99,7 @@ TEST(KeyInterrupt, KeepsFlagsByPrefixAndMakeOrBreak) {
   keys.KeyInterrupt(0x01);
   keys.ClearGreyKeys();
   EXPECT_TRUE(keys.IsDown(0x01));  // Esc and Enter are left alone
-  keys.Clear();
+  keys.ClearKeyStates();
   EXPECT_FALSE(keys.IsDown(0x01));
   EXPECT_FALSE(keys.IsDown(0x50));
 }
