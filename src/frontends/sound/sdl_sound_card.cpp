@@ -1,0 +1,140 @@
+#include "frontends/sound/sdl_sound_card.h"
+
+#include <chrono>
+
+namespace kvt8::sound {
+namespace {
+
+constexpr Uint16 kBufferFrames = 1024;  // about 21 ms a callback at 48 kHz
+constexpr auto kWatchPeriod = std::chrono::milliseconds(200);
+// Callbacks come every ~21 ms; this long without one means the device is gone.
+constexpr std::int64_t kSilentDeviceNs = 1'000'000'000;
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+SdlSoundCard::SdlSoundCard(platform::Pc& pc)
+    : pc_(pc),
+      emulator_(music::MakeOplEmulator(music::OplEmulator::kNuked, static_cast<int>(kRateHz))),
+      player_(*emulator_.chip),
+      renderer_(player_.Chip(), emulator_.channels),
+      ticks_(pc, *this, kRateHz) {}
+
+SdlSoundCard::~SdlSoundCard() {
+  {
+    std::lock_guard<std::mutex> lock(watch_mutex_);
+    watch_stop_ = true;
+  }
+  watch_wake_.notify_all();
+  if (watchdog_.joinable()) watchdog_.join();
+  {
+    auto cli = pc_.DisableInterrupts();
+    StopDrivingTicks();
+  }
+  CloseDevice();
+  if (audio_initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlSoundCard::DetectCard() {
+  if (device_ != 0 && !lost_.load()) return true;
+  CloseDevice();
+  if (!audio_initialised_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    audio_initialised_ = true;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = static_cast<int>(kRateHz);
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 2;
+  wanted.samples = kBufferFrames;
+  wanted.callback = &SdlSoundCard::AudioCallback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  // No changes allowed: SDL converts to the device, the stream stays at kRateHz.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device_ == 0) return false;
+  lost_.store(false);
+  SDL_PauseAudioDevice(device_, 0);  // plays silence until a subsong starts
+  if (!watchdog_.joinable()) watchdog_ = std::thread([this] { Watch(); });
+  return true;
+}
+
+void SdlSoundCard::CloseDevice() {
+  // Never with the interrupt lock held: closing waits for the callback, which may
+  // be waiting for that lock.
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+}
+
+void SdlSoundCard::InitPlayer(std::span<const std::uint8_t> first_module,
+                              std::span<const std::uint8_t> second_module) {
+  StopDrivingTicks();
+  player_.InitPlayer(first_module, second_module);
+}
+
+void SdlSoundCard::ResetPlayer() {
+  StopDrivingTicks();
+  player_.ResetPlayer();
+}
+
+void SdlSoundCard::StartSubsong(std::uint16_t subsong) {
+  player_.StartSubsong(subsong);
+  if (device_ == 0 || lost_.load()) return;  // the wall clock goes on ticking
+  last_callback_ns_.store(NowNs());
+  pc_.SetExternalTickSource(true);
+  ticks_.SetDriving(true);
+}
+
+void SdlSoundCard::AdvancePlayer() { player_.AdvancePlayer(); }
+
+void SdlSoundCard::SetPlayerAttenuation(std::uint8_t low, std::uint8_t high,
+                                        std::uint8_t first_high_voice) {
+  player_.SetPlayerAttenuation(low, high, first_high_voice);
+}
+
+void SdlSoundCard::StopDrivingTicks() {
+  if (!ticks_.Driving()) return;
+  ticks_.SetDriving(false);
+  pc_.SetExternalTickSource(false);
+}
+
+void SdlSoundCard::Render(std::int16_t* stereo, std::size_t frames) { renderer_.Render(stereo, frames); }
+
+void SdlSoundCard::AudioCallback(void* self, Uint8* stream, int bytes) {
+  auto& card = *static_cast<SdlSoundCard*>(self);
+  card.last_callback_ns_.store(NowNs());
+  const auto frames = static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t));
+  // SDL hands a buffer aligned for its sample format.
+  void* samples = stream;
+  if (card.ticks_.Fill(static_cast<std::int16_t*>(samples), frames) > 0) {
+    card.pc_.GetHost().Wake();  // a program waiting for the tick count looks again
+  }
+}
+
+void SdlSoundCard::Watch() {
+  std::unique_lock<std::mutex> lock(watch_mutex_);
+  while (!watch_wake_.wait_for(lock, kWatchPeriod, [this] { return watch_stop_; })) {
+    bool gone = false;
+    {
+      auto cli = pc_.DisableInterrupts();
+      if (!ticks_.Driving()) continue;
+      const bool stopped = SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
+      const bool silent = NowNs() - last_callback_ns_.load() > kSilentDeviceNs;
+      if (stopped || silent) {
+        // Lost: the player goes on, on the wall clock, and nobody hears it.
+        lost_.store(true);
+        StopDrivingTicks();
+        gone = true;
+      }
+    }
+    if (gone) pc_.GetHost().Wake();
+  }
+}
+
+}  // namespace kvt8::sound

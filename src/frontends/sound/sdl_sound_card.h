@@ -1,0 +1,72 @@
+// The sound card of the reader: the AdPlug music player on Nuked OPL3, heard
+// through an SDL2 audio device. A card "answers" when an audio output can be
+// opened. While a subsong plays, the audio stream's sample clock drives the PC's
+// timer (so each tick sits on an exact sample); at any other time, and after the
+// device has been lost, the wall clock does, and the reader carries on silent.
+//
+// Threads: the MusicPlayer operations run on the program's thread as that
+// interface says; the SDL audio callback and a small watchdog thread run beside it
+// and share the player only under Pc::DisableInterrupts.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "music/adplug_music_player.h"
+#include "music/opl_emulators.h"
+#include "music/stream_tick_driver.h"
+#include "platform/pc.h"
+
+namespace kvt8::sound {
+
+class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource {
+ public:
+  static constexpr std::uint32_t kRateHz = 48'000;
+
+  // Pre: `pc` outlives the card. Opens nothing yet: DetectCard does.
+  explicit SdlSoundCard(platform::Pc& pc);
+  ~SdlSoundCard() override;
+  SdlSoundCard(const SdlSoundCard&) = delete;
+  SdlSoundCard& operator=(const SdlSoundCard&) = delete;
+
+  // Opens the audio output if it is not open (again, after it was lost).
+  bool DetectCard() override;
+  void InitPlayer(std::span<const std::uint8_t> first_module,
+                  std::span<const std::uint8_t> second_module) override;
+  void ResetPlayer() override;
+  void StartSubsong(std::uint16_t subsong) override;
+  void AdvancePlayer() override;
+  void SetPlayerAttenuation(std::uint8_t low, std::uint8_t high,
+                            std::uint8_t first_high_voice) override;
+
+ private:
+  static void AudioCallback(void* self, Uint8* stream, int bytes);
+  void Render(std::int16_t* stereo, std::size_t frames) override;
+  void CloseDevice();
+  void Watch();
+  // Hands the timer back to the wall clock. Pre: the interrupt lock is held.
+  void StopDrivingTicks();
+
+  platform::Pc& pc_;
+  music::EmulatedChip emulator_;
+  music::AdplugMusicPlayer player_;
+  music::StereoRenderer renderer_;
+  music::StreamTickDriver ticks_;
+
+  SDL_AudioDeviceID device_ = 0;
+  bool audio_initialised_ = false;
+  std::atomic<bool> lost_{false};
+  std::atomic<std::int64_t> last_callback_ns_{0};
+
+  std::mutex watch_mutex_;
+  std::condition_variable watch_wake_;
+  bool watch_stop_ = false;
+  std::thread watchdog_;
+};
+
+}  // namespace kvt8::sound
