@@ -8,6 +8,7 @@
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
+#include "frontends/sound/sdl_sound_card.h"
 #include "frontends/terminal/terminal_host.h"
 #include "music/music_player.h"
 #include "platform/pc.h"
@@ -20,8 +21,9 @@ constexpr int kPlatformFailure = 71;
 
 int RunReader(kvt8::terminal::TerminalHost& host) {
   kvt8::platform::Pc pc(host);
-  // The sound player: the machine's sound card, as the reader sees it.
-  kvt8::music::NoSoundCard player;
+  // The sound player: the machine's sound card, as the reader sees it. Without an
+  // audio output it answers as no card, and the reader runs silent.
+  kvt8::sound::SdlSoundCard player(pc);
   kvt8::viewer::Viewer viewer(pc, kvt8::data::Shipped());
   kvt8::frame::Program program(pc, kvt8::data::Shipped(), player, &viewer);
   try {
