@@ -61,7 +61,7 @@ void Program::ExitSequence() {
   std::uint32_t elapsed = 0;
   std::uint32_t last = start;
   while (elapsed < kExitPauseTicks) {
-    pc_.WaitForTick();
+    pc_.WaitForTickChange(last);
     const std::uint32_t now = pc_.TickCount();
     elapsed += TicksBetween(last, now);
     last = now;

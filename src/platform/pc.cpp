@@ -99,9 +99,15 @@ std::uint32_t Pc::TickCount() {
   return ticks_.load();
 }
 
-void Pc::WaitForTick() {
-  const std::uint32_t before = TickCount();
-  WaitUntil([&] { return ticks_.load() != before; }, std::nullopt, true);
+void Pc::WaitForTickChange(std::uint32_t seen) {
+  ++tick_waiters_;
+  try {
+    WaitUntil([&] { return ticks_.load() != seen; }, std::nullopt, true);
+  } catch (...) {
+    --tick_waiters_;
+    throw;
+  }
+  --tick_waiters_;
 }
 
 void Pc::LoadTimerCount(std::uint16_t count) {
@@ -116,8 +122,9 @@ std::uint32_t Pc::TimerDivisor() {
 }
 
 TickHandler* Pc::SetTickVector(TickHandler* handler) {
+  // No catching up here: a caller changing rate and vector together has done it
+  // with the rate, so no tick can run between the two.
   auto cli = DisableInterrupts();
-  SyncTimer();
   TickHandler* previous = tick_vector_;
   tick_vector_ = handler;
   return previous;
@@ -141,6 +148,13 @@ void Pc::SetExternalTickSource(bool external) {
 
 void Pc::RunTimerClocks(std::uint64_t clocks) {
   auto cli = DisableInterrupts();
+  if (!external_ticks_.load()) return;
+  const std::uint32_t before = ticks_.load();
+  RunClocks(clocks, true);
+  if (ticks_.load() != before && tick_waiters_.load() > 0) host_.Wake();
+}
+
+void Pc::RunClocks(std::uint64_t clocks, bool call_vector) {
   // One period at a time, so the tick vector sees each tick at its own moment.
   while (clocks > 0) {
     const std::uint64_t step = std::min<std::uint64_t>(clocks, timer_.ClocksUntilNextTick());
@@ -150,7 +164,7 @@ void Pc::RunTimerClocks(std::uint64_t clocks) {
     std::uint32_t next = ticks_.load() + 1;
     if (next >= kTicksPerDay) next = 0;
     ticks_.store(next);
-    if (tick_vector_ != nullptr) tick_vector_->OnTimerTick();
+    if (call_vector && tick_vector_ != nullptr) tick_vector_->OnTimerTick();
   }
 }
 
@@ -160,19 +174,25 @@ std::uint32_t Pc::ClocksUntilNextTick() {
 }
 
 void Pc::SyncTimer() {
-  if (external_ticks_.load()) return;
   auto cli = DisableInterrupts();
+  if (external_ticks_.load()) return;
   const std::uint64_t due = ClocksIn(host_.Now() - clock_origin_);
-  if (due > clocks_applied_) {
-    const std::uint64_t clocks = due - clocks_applied_;
-    clocks_applied_ = due;
-    RunTimerClocks(clocks);
+  if (due <= clocks_applied_) return;
+  std::uint64_t clocks = due - clocks_applied_;
+  clocks_applied_ = due;
+  // After a long stop (a suspended process) the count catches up, but the tick
+  // vector only sees the last second of it rather than a burst of stale ticks.
+  constexpr std::uint64_t kMaxReplayClocks = TimerChip::kInputClockHz;
+  if (clocks > kMaxReplayClocks) {
+    RunClocks(clocks - kMaxReplayClocks, false);
+    clocks = kMaxReplayClocks;
   }
+  RunClocks(clocks, true);
 }
 
 std::optional<Nanoseconds> Pc::NextTickDeadline(bool always) {
-  if (external_ticks_.load()) return std::nullopt;  // the source wakes the host itself
   auto cli = DisableInterrupts();
+  if (external_ticks_.load()) return std::nullopt;  // the source wakes the host itself
   // Without a hooked tick vector nothing needs the tick on time: the count catches up
   // whenever it is read, so an idle program sleeps until a key arrives.
   if (!always && tick_vector_ == nullptr) return std::nullopt;

@@ -80,8 +80,8 @@ class Pc final : private ScanCodeSink {
   // The 32-bit BIOS tick count; reading it brings the timer up to date.
   std::uint32_t TickCount();
   void SetTickCount(std::uint32_t ticks) { ticks_.store(ticks); }
-  // Blocks until the tick count has changed.
-  void WaitForTick();
+  // Blocks until the tick count differs from `seen`.
+  void WaitForTickChange(std::uint32_t seen);
   // Ports 43h/40h: control word 36h and a count (0 = 65,536).
   void LoadTimerCount(std::uint16_t count);
   std::uint32_t TimerDivisor();
@@ -92,6 +92,8 @@ class Pc final : private ScanCodeSink {
 
   // Holding the returned lock is running with interrupts disabled: no timer tick
   // runs until it is released; a tick that fell due meanwhile runs right after.
+  // While holding it, never wait for the audio thread (opening, pausing or closing
+  // a device): its callback may be waiting for this very lock.
   std::unique_lock<std::recursive_mutex> DisableInterrupts() {
     return std::unique_lock<std::recursive_mutex>(interrupts_);
   }
@@ -101,7 +103,9 @@ class Pc final : private ScanCodeSink {
   // thread, and wall-clock driving resumes from "now" when it is switched back.
   void SetExternalTickSource(bool external);
   // Runs the timer chip for `clocks` input clocks: every completed period bumps the
-  // tick count and calls the tick vector, with interrupts disabled.
+  // tick count and calls the tick vector, with interrupts disabled, and a program
+  // waiting for the count is woken. Ignored unless an external source is in use, so
+  // a late call after switching back cannot count time twice.
   void RunTimerClocks(std::uint64_t clocks);
   // Input clocks until the timer's next period ends (at least 1), so that an
   // external source can place each tick exactly. Any thread.
@@ -116,6 +120,9 @@ class Pc final : private ScanCodeSink {
   void DeliverScanCode(std::uint8_t byte) override;
   // Brings a wall-clock-driven timer up to the host's present time.
   void SyncTimer();
+  // Runs the chip for `clocks`; with `call_vector` false the ticks are counted but
+  // the tick vector is not called. Pre: interrupts disabled.
+  void RunClocks(std::uint64_t clocks, bool call_vector);
   // When the next tick is due on the host clock, if the program must wake for it.
   std::optional<Nanoseconds> NextTickDeadline(bool always);
   template <typename Done>
@@ -135,6 +142,7 @@ class Pc final : private ScanCodeSink {
   TickHandler* tick_vector_ = nullptr;
   std::atomic<std::uint32_t> ticks_{0};
   std::atomic<bool> external_ticks_{false};
+  std::atomic<int> tick_waiters_{0};
   Nanoseconds clock_origin_{0};     // host time at which wall-clock driving began
   std::uint64_t clocks_applied_ = 0;  // input clocks run since clock_origin_
 };

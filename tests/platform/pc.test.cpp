@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "platform/headless_host.h"
 
 namespace kvt8::platform {
@@ -25,9 +30,12 @@ TEST(PcTimer, StandardRateAndSongRateOnTheVirtualClock) {
   CountingTick hook;
   pc.LoadTimerCount(17045);  // about 70.002 Hz
   pc.SetTickVector(&hook);
-  host.AdvanceClock(seconds(600));
-  // 600 s * 1,193,180 / 17,045 = 42,001.06 ticks: no drift. (Reading the count
-  // brings the timer up to date; a waiting program wakes for each tick instead.)
+  // Ten minutes, with the count read every second as a busy program would.
+  for (int s = 0; s < 600; ++s) {
+    host.AdvanceClock(seconds(1));
+    pc.TickCount();
+  }
+  // 600 s * 1,193,180 / 17,045 = 42,001.06 ticks: no drift.
   EXPECT_EQ(pc.TickCount(), 182u + 42001u);
   EXPECT_EQ(hook.ticks, 42001);
 
@@ -52,7 +60,7 @@ TEST(PcTimer, WaitForTickWakesForEachTickOfAHookedTimer) {
   CountingTick hook;
   pc.LoadTimerCount(17045);
   pc.SetTickVector(&hook);
-  for (int i = 0; i < 70; ++i) pc.WaitForTick();
+  for (int i = 0; i < 70; ++i) pc.WaitForTickChange(pc.TickCount());
   EXPECT_EQ(hook.ticks, 70);
   // 70 periods of 17,045 input clocks, within one period.
   EXPECT_NEAR(std::chrono::duration<double>(host.Now()).count(), 70 * 17045.0 / 1193180.0,
@@ -107,6 +115,98 @@ TEST(PcDos, PrintStringStopsAtTheDollar) {
   pc.PrintString(text);
   EXPECT_EQ(host.StandardOutput(), (std::vector<std::uint8_t>{'\r', 'h', 'i', '\n', '\r', '!'}));
   EXPECT_THROW(pc.Terminate(0), ProgramTerminated);
+}
+
+}  // namespace
+}  // namespace kvt8::platform
+
+namespace kvt8::platform {
+namespace {
+
+// A host whose wait really sleeps until Wake, for tests with a second thread.
+class WakeableHost final : public Host {
+ public:
+  Nanoseconds Now() override { return std::chrono::steady_clock::now().time_since_epoch(); }
+  void Present(const screen::TextScreen&) override {}
+  bool WaitForInput(ScanCodeSink&, std::optional<Nanoseconds> deadline) override {
+    std::unique_lock lock(mutex_);
+    const auto woken = [&] { return woken_; };
+    if (deadline) {
+      cv_.wait_until(lock, std::chrono::steady_clock::time_point(
+                               std::chrono::duration_cast<std::chrono::steady_clock::duration>(*deadline)),
+                     woken);
+    } else {
+      cv_.wait(lock, woken);
+    }
+    woken_ = false;
+    return false;
+  }
+  void Wake() override {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+    cv_.notify_one();
+  }
+  void WriteStandardOutput(std::span<const std::uint8_t>) override {}
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool woken_ = false;
+};
+
+TEST(PcTimer, AnExternalSourceWakesAProgramWaitingForTicks) {
+  WakeableHost host;
+  Pc pc(host);
+  CountingTick hook;
+  pc.LoadTimerCount(17045);
+  pc.SetTickVector(&hook);
+  pc.SetExternalTickSource(true);
+  std::atomic<bool> stop{false};
+  std::thread source([&] {
+    // Ticks arrive in bursts, as audio buffers do: 512 samples at 48 kHz.
+    while (!stop.load()) {
+      pc.RunTimerClocks(1193180 * 512 / 48000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  // The exit pause's way of waiting: change by change from the last value seen.
+  std::uint32_t last = pc.TickCount();
+  std::uint32_t elapsed = 0;
+  while (elapsed < 65) {
+    pc.WaitForTickChange(last);
+    const std::uint32_t now = pc.TickCount();
+    elapsed += now - last;
+    last = now;
+  }
+  stop.store(true);
+  source.join();
+  EXPECT_GE(elapsed, 65u);
+  EXPECT_EQ(static_cast<std::uint32_t>(hook.ticks), pc.TickCount());
+}
+
+TEST(PcTimer, LateExternalClocksAfterSwitchingBackAreIgnored) {
+  HeadlessHost host;
+  Pc pc(host);
+  pc.SetExternalTickSource(true);
+  pc.RunTimerClocks(65536 * 3);
+  EXPECT_EQ(pc.TickCount(), 3u);
+  pc.SetExternalTickSource(false);
+  pc.RunTimerClocks(65536 * 10);  // a callback that was already under way
+  EXPECT_EQ(pc.TickCount(), 3u);
+  host.AdvanceClock(seconds(1));
+  EXPECT_EQ(pc.TickCount(), 3u + 18u);
+}
+
+TEST(PcTimer, AfterALongStopTheCountCatchesUpButTheVectorSeesOnlyTheLastSecond) {
+  HeadlessHost host;
+  Pc pc(host);
+  CountingTick hook;
+  pc.LoadTimerCount(17045);
+  pc.SetTickVector(&hook);
+  host.AdvanceClock(seconds(3600));
+  EXPECT_EQ(pc.TickCount(), 3600ull * 1193180u / 17045u);
+  EXPECT_LE(hook.ticks, 71);
+  EXPECT_GE(hook.ticks, 69);
 }
 
 }  // namespace
