@@ -184,6 +184,26 @@ TEST_F(ProgramSession, TheExitChainCascadesToTheLastColumnAndEscGoesBackOneLevel
   EXPECT_EQ(program_.Menus().State().selected, 6);
 }
 
+TEST_F(ProgramSession, UpAndDownWrapInsideASubmenuAndRightLeavesFromTheLastConfirmation) {
+  RunScript();
+  Press(kDown, true);
+  Press(kDown, true);
+  Press(kEnter);  // "General Articles": four articles
+  Press(kUp, true);
+  RunScript();
+  EXPECT_EQ(program_.Menus().State().selected, 3);
+  Press(kDown, true);
+  RunScript();
+  EXPECT_EQ(program_.Menus().State().selected, 0);
+  Press(kEsc);
+  Press(kUp, true);
+  Press(kUp, true);
+  Press(kUp, true);  // "Exit to DOS"
+  for (int i = 0; i < 4; ++i) Press(kRight, true);
+  EXPECT_EQ(RunToExit(), 0);
+  EXPECT_EQ(host_.ModeSets(), 2);
+}
+
 TEST_F(ProgramSession, FourEntersFromExitToDosEndTheProgram) {
   RunScript();
   Press(kUp, true);

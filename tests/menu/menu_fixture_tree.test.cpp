@@ -129,11 +129,15 @@ TEST_F(SmallTree, OneItemListKeepsItsBarInPlaceAndClosingRestoresTheCells) {
   EXPECT_EQ(screen_.CharacterAt(3, 79), 0xBF);
   EXPECT_EQ(screen_.CharacterAt(4, 0), before.CharacterAt(4, 0));
   const MenuState sub = navigator_.State();
+  const screen::TextScreen open = screen_;
   EXPECT_EQ(sub.item_count, 1);
+  EXPECT_EQ(screen_.AttributeAt(4, 65), 0x4F);
   navigator_.MoveDown();
   EXPECT_EQ(navigator_.State(), sub);
+  EXPECT_EQ(screen_, open);
   navigator_.MoveUp();
   EXPECT_EQ(navigator_.State(), sub);
+  EXPECT_EQ(screen_, open);
   navigator_.CloseSubmenu();
   EXPECT_EQ(navigator_.Depth(), 0);
   EXPECT_EQ(screen_, before);

@@ -60,10 +60,13 @@ TEST(ScreenOps, SaveRectAndRestoreRectPutBackExactlyTheRectangle) {
     std::vector<std::uint8_t> buffer(std::size_t{c.width} * c.height * 2, 0xEE);
     SaveRect(screen, OffsetOf(c.row, c.col), c.width, c.height, buffer);
     EXPECT_EQ(screen, before);
-    // The buffer holds the rows back to back.
-    for (std::size_t i = 0; i < c.height && c.width > 0; ++i) {
-      EXPECT_EQ(buffer[i * c.width * 2], before[OffsetOf(c.row + static_cast<int>(i), c.col)]);
+    // The buffer holds the rectangle's rows back to back, cell by cell.
+    std::vector<std::uint8_t> expected;
+    for (int r = c.row; r < c.row + c.height; ++r) {
+      const auto from = before.bytes.begin() + OffsetOf(r, c.col);
+      expected.insert(expected.end(), from, from + 2 * c.width);
     }
+    EXPECT_EQ(buffer, expected);
     // Scribble over the rectangle only, then restore.
     for (int r = c.row; r < c.row + c.height; ++r) {
       for (int k = c.col; k < c.col + c.width; ++k) screen.WriteCell(OffsetOf(r, k), 'x', 0x4F);
