@@ -31,7 +31,9 @@ class MemoryModule final : public CFileProvider {
 
 std::unique_ptr<Cd00Player> LoadModule(Copl& chip, std::span<const std::uint8_t> module) {
   auto player = std::make_unique<Cd00Player>(&chip);
-  if (module.empty() || !player->load("song.d00", MemoryModule(module))) return nullptr;
+  // No ".d00" in the name: AdPlug then also accepts version 0 and 1 headers, which
+  // almost any bytes pass for.
+  if (module.empty() || !player->load("song", MemoryModule(module))) return nullptr;
   return player;
 }
 

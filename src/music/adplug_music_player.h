@@ -37,6 +37,8 @@ class AdplugMusicPlayer final : public MusicPlayer {
   bool Playing() const { return active_ != nullptr; }
   // The chip as the player drives it: render from here.
   Copl& Chip() { return opl_; }
+  // AdPlug's player of the first module, once InitPlayer has loaded it.
+  Cd00Player* Loaded() { return first_.get(); }
 
  private:
   AttenuatingOpl opl_;

@@ -1,0 +1,108 @@
+// Ticks on the audio stream's sample clock: each tick lands on the first frame at
+// or after its exact moment, whatever the buffer sizes, and without drift.
+#include "music/stream_tick_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/headless_host.h"
+
+namespace kvt8::music {
+namespace {
+
+constexpr std::uint64_t kInputHz = platform::TimerChip::kInputClockHz;
+constexpr std::uint64_t kDivisor = 17045;
+
+// Counts the frames rendered and fills them with a marker.
+struct CountingSource final : FrameSource {
+  void Render(std::int16_t* stereo, std::size_t frames) override {
+    for (std::size_t i = 0; i < 2 * frames; ++i) stereo[i] = 1;
+    rendered += frames;
+  }
+  std::uint64_t rendered = 0;
+};
+
+// Notes the frame position of every tick.
+struct TickLog final : platform::TickHandler {
+  void OnTimerTick() override { positions.push_back(source->rendered); }
+  CountingSource* source = nullptr;
+  std::vector<std::uint64_t> positions;
+};
+
+struct BufferCase {
+  std::uint32_t rate_hz;
+  std::size_t buffer_frames;
+};
+
+class StreamTicks : public ::testing::TestWithParam<BufferCase> {};
+
+TEST_P(StreamTicks, EveryTickOnTheFirstFrameAtOrAfterItsMoment) {
+  const BufferCase c = GetParam();
+  platform::HeadlessHost host;
+  platform::Pc pc(host);
+  CountingSource source;
+  TickLog log;
+  log.source = &source;
+  StreamTickDriver driver(pc, source, c.rate_hz);
+  {
+    auto cli = pc.DisableInterrupts();
+    pc.LoadTimerCount(static_cast<std::uint16_t>(kDivisor));
+    pc.SetTickVector(&log);
+    pc.SetExternalTickSource(true);
+    driver.SetDriving(true);
+  }
+  // Ten minutes of audio.
+  const std::uint64_t total_frames = 600ull * c.rate_hz;
+  std::vector<std::int16_t> buffer(2 * c.buffer_frames);
+  std::uint64_t ticks = 0;
+  for (std::uint64_t done = 0; done < total_frames; done += c.buffer_frames) {
+    ticks += driver.Fill(buffer.data(), c.buffer_frames);
+  }
+  EXPECT_EQ(ticks, log.positions.size());
+  ASSERT_GT(log.positions.size(), 600u * 70u - 2);
+  for (std::size_t k = 0; k < log.positions.size(); ++k) {
+    // Tick k+1 ends at input clock (k+1) x divisor; its frame is that moment
+    // rounded up onto the frame grid.
+    const std::uint64_t clock = (k + 1) * kDivisor;
+    const std::uint64_t expected = (clock * c.rate_hz + kInputHz - 1) / kInputHz;
+    ASSERT_EQ(log.positions[k], expected) << "tick " << k + 1;
+  }
+  EXPECT_EQ(pc.TickCount(), log.positions.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, StreamTicks,
+                         ::testing::Values(BufferCase{48000, 1024}, BufferCase{48000, 1},
+                                           BufferCase{48000, 37}, BufferCase{44100, 4096},
+                                           BufferCase{22050, 700}));
+
+TEST(StreamTicksOff, SilenceAndNoTicksWhileNotDriving) {
+  platform::HeadlessHost host;
+  platform::Pc pc(host);
+  CountingSource source;
+  StreamTickDriver driver(pc, source, 48000);
+  pc.SetExternalTickSource(true);
+  std::vector<std::int16_t> buffer(2 * 512, 7);
+  EXPECT_EQ(driver.Fill(buffer.data(), 512), 0u);
+  EXPECT_EQ(source.rendered, 0u);
+  for (const std::int16_t s : buffer) ASSERT_EQ(s, 0);
+  EXPECT_EQ(pc.TickCount(), 0u);
+}
+
+TEST(SampleClock, FramesUntilIsTheFirstFrameThatReachesTheClocks) {
+  SampleClock clock(48000);
+  // One frame is 24.857 input clocks at 48 kHz.
+  EXPECT_EQ(clock.FramesUntil(1), 1u);
+  EXPECT_EQ(clock.FramesUntil(24), 1u);
+  EXPECT_EQ(clock.FramesUntil(25), 2u);
+  EXPECT_EQ(clock.Advance(1), 24u);
+  EXPECT_EQ(clock.Advance(1), 25u);  // 49.71 -> 49
+  // A whole second is exact, whatever the steps.
+  for (int i = 0; i < 47998; ++i) clock.Advance(1);
+  EXPECT_EQ(clock.FramesPlayed(), 48000u);
+  EXPECT_EQ(clock.Advance(0), 0u);
+  EXPECT_EQ(clock.FramesUntil(kInputHz), 48000u);
+}
+
+}  // namespace
+}  // namespace kvt8::music
