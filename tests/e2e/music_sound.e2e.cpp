@@ -1,0 +1,89 @@
+// kvt8 with sound: the real executable on an emulated terminal, its audio going
+// through SDL's disk driver into a file. The song sounds from start-up, 63 presses
+// of minus make it faint but not silent, M silences it, and Alt-X still ends it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/pty_terminal.h"
+
+namespace kvt8 {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::PtyProgram;
+using testing::PtyTerminal;
+
+std::size_t FileSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return in ? static_cast<std::size_t>(in.tellg()) : 0;
+}
+
+// RMS of the 16-bit stereo samples between two byte positions of the file.
+double RmsBetween(const std::string& path, std::size_t from, std::size_t to) {
+  std::ifstream in(path, std::ios::binary);
+  from &= ~std::size_t{3};
+  to &= ~std::size_t{3};
+  if (to <= from) return -1;
+  std::vector<char> bytes(to - from);
+  in.seekg(static_cast<std::streamoff>(from));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  double sum = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto s = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                             static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+    sum += static_cast<double>(s) * s;
+  }
+  return std::sqrt(sum / static_cast<double>(bytes.size() / 2));
+}
+
+TEST(Kvt8WithSound, PlaysGetsQuieterAndFallsSilentOnM) {
+  const std::string audio = "/tmp/kvt8_music_e2e_" + std::to_string(::getpid()) + ".raw";
+  PtyProgram p;
+  p.argv = {KVT8_EXECUTABLE};
+  p.working_directory = KVT8_MAGAZINE_DIR;
+  p.environment = {{"TERM", "xterm-256color"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}};
+  PtyTerminal t(p);
+  auto wait = [&](int ms) { t.WaitFor([] { return false; }, milliseconds(ms)); };
+
+  wait(500);  // start-up, and the song under way
+  const std::size_t loud_from = FileSize(audio);
+  wait(1500);
+  const std::size_t loud_to = FileSize(audio);
+  // In small groups: the BIOS keyboard buffer holds 15 keys.
+  for (int sent = 0; sent < 63; sent += 9) {
+    t.Send(std::string(9, '-'));
+    wait(100);
+  }
+  wait(400);  // the presses have gone through and the old buffers have played
+  const std::size_t faint_from = FileSize(audio);
+  wait(1500);
+  const std::size_t faint_to = FileSize(audio);
+  t.Send("m");
+  wait(500);
+  const std::size_t off_from = FileSize(audio);
+  wait(1000);
+  const std::size_t off_to = FileSize(audio);
+  t.Send("\x1bx");  // Alt-X
+  const auto status = t.WaitExit(milliseconds(10'000));
+  ASSERT_TRUE(status.has_value()) << "still running after the exit pause";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+
+  const double loud = RmsBetween(audio, loud_from, loud_to);
+  const double faint = RmsBetween(audio, faint_from, faint_to);
+  const double off = RmsBetween(audio, off_from, off_to);
+  std::remove(audio.c_str());
+  EXPECT_GT(loud, 1000.0) << "the song should be heard";
+  EXPECT_LT(faint, loud / 10) << "63 steps quieter";
+  EXPECT_GT(faint, 0.5) << "faint, not silent";
+  EXPECT_EQ(off, 0.0) << "M switches it off";
+}
+
+}  // namespace
+}  // namespace kvt8
