@@ -5,9 +5,9 @@
 // dos_files.h. Everything that blocks here lets the Host show the screen first and
 // then sleeps in Host::WaitForInput, so no wait burns CPU.
 //
-// Threads: every method runs on the program's thread, except RunTimerClocks and
-// ClocksUntilNextTick, which an external tick source (the audio stream) calls from
-// its own thread.
+// Threads: every method runs on the program's thread, except RunTimerClocks,
+// ClocksUntilNextTick, SetExternalTickSource and DisableInterrupts, which the
+// sound side (its audio callback and its device watchdog) calls from its own.
 #pragma once
 
 #include <atomic>

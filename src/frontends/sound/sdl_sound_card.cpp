@@ -1,5 +1,7 @@
 #include "frontends/sound/sdl_sound_card.h"
 
+#include "frontends/sound/quiet_standard_error.h"
+
 #include <chrono>
 
 namespace kvt8::sound {
@@ -43,6 +45,7 @@ SdlSoundCard::~SdlSoundCard() {
 bool SdlSoundCard::DetectCard() {
   if (device_ != 0 && !lost_.load()) return true;
   CloseDevice();
+  const QuietStandardError quiet;
   if (!audio_initialised_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audio_initialised_ = true;
@@ -57,7 +60,13 @@ bool SdlSoundCard::DetectCard() {
   SDL_AudioSpec obtained{};
   // No changes allowed: SDL converts to the device, the stream stays at kRateHz.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device_ == 0) return false;
+  if (device_ == 0) {
+    // No card: let the audio subsystem go, with its device-watching thread, so a
+    // silent reader costs nothing while it waits.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio_initialised_ = false;
+    return false;
+  }
   lost_.store(false);
   SDL_PauseAudioDevice(device_, 0);  // plays silence until a subsong starts
   if (!watchdog_.joinable()) watchdog_ = std::thread([this] { Watch(); });
@@ -112,9 +121,8 @@ void SdlSoundCard::AudioCallback(void* self, Uint8* stream, int bytes) {
   const auto frames = static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t));
   // SDL hands a buffer aligned for its sample format.
   void* samples = stream;
-  if (card.ticks_.Fill(static_cast<std::int16_t*>(samples), frames) > 0) {
-    card.pc_.GetHost().Wake();  // a program waiting for the tick count looks again
-  }
+  // A program waiting for the tick count is woken by the Pc itself.
+  card.ticks_.Fill(static_cast<std::int16_t*>(samples), frames);
 }
 
 void SdlSoundCard::Watch() {
