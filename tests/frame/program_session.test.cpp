@@ -10,6 +10,7 @@
 #include "frame/program.h"
 #include "platform/headless_host.h"
 #include "screen/screen_ops.h"
+#include "support/program_script.h"
 
 namespace kvt8::frame {
 namespace {
@@ -33,30 +34,17 @@ class ProgramSession : public ::testing::Test {
     host_.QueueBytes({kAlt, make, static_cast<std::uint8_t>(make | 0x80), kAlt | 0x80});
   }
 
-  // Starts the program, or runs it on, until the script is used up.
+  // Runs the program on until the script is used up; it must not end.
   void RunScript() {
-    try {
-      if (!started_) {
-        started_ = true;
-        program_.Run();
-      }
-      program_.MainLoop();
-    } catch (const platform::ScriptExhausted&) {
+    if (const auto code = testing::RunScripted(program_, started_)) {
+      ADD_FAILURE() << "the program ended with " << *code;
     }
   }
   // Runs the script, which must end the program; returns the exit code.
   int RunToExit() {
-    try {
-      if (!started_) {
-        started_ = true;
-        program_.Run();
-      }
-      program_.MainLoop();
-    } catch (const platform::ProgramTerminated& end) {
-      return end.exit_code;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return -1;
+    const auto code = testing::RunScripted(program_, started_);
+    if (!code) ADD_FAILURE() << "the program did not end";
+    return code.value_or(-1);
   }
 
   const TextScreen& Screen() const { return pc_.Screen(); }

@@ -16,6 +16,7 @@
 #include "music/music_player.h"
 #include "platform/headless_host.h"
 #include "viewer/viewer.h"
+#include "support/program_script.h"
 #include "viewer_test_support.h"
 
 namespace kvt8::viewer {
@@ -75,16 +76,7 @@ class ViewerInProgram : public ::testing::Test {
   }
 
   // Runs the program on until the script is used up.
-  void RunScript() {
-    try {
-      if (!started_) {
-        started_ = true;
-        program_.Run();
-      }
-      program_.MainLoop();
-    } catch (const platform::ScriptExhausted&) {
-    }
-  }
+  void RunScript() { kvt8::testing::RunScripted(program_, started_); }
   // Key presses spaced out in time, as typed: a key pressed while the menu is
   // busy opening the viewer must still reach the viewer, not the menu.
   void Press(std::uint8_t make, bool grey = false) {
