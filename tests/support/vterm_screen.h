@@ -33,9 +33,15 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
   ~VtermScreen() { vterm_free(vt_); }
 
+  // Bytes as they come, in pieces of any size: a character cut between two pieces
+  // waits for its rest, since libvterm (0.1.4) turns a character cut at the end of a
+  // piece that begins with ASCII into U+FFFD.
   void Feed(std::string_view bytes) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    held_.append(bytes);
+    const std::size_t whole = held_.size() - CutCharacterAtEnd(held_);
+    vterm_input_write(vt_, held_.data(), whole);
     vterm_screen_flush_damage(screen_);
+    held_.erase(0, whole);
   }
   void Resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
 
@@ -82,6 +88,17 @@ class VtermScreen {
   }
 
  private:
+  // How many bytes at the end of `bytes` begin a UTF-8 sequence they do not finish.
+  static std::size_t CutCharacterAtEnd(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+      const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+      if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      return length > back ? back : 0;
+    }
+    return 0;
+  }
+
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<VtermScreen*>(user);
     if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = value->boolean != 0;
@@ -92,6 +109,7 @@ class VtermScreen {
   VTerm* vt_;
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
+  std::string held_;  // the start of a character whose rest has not come yet
   bool alt_screen_ = false;
   bool cursor_visible_ = true;
 };

@@ -44,4 +44,12 @@ void OutputQueue::Drain(int fd, std::chrono::milliseconds limit) {
   }
 }
 
+void OutputQueue::DropUnsent() {
+  std::size_t keep = sent_;
+  while (keep < pending_.size() && (static_cast<unsigned char>(pending_[keep]) & 0xC0) == 0x80) {
+    ++keep;  // a continuation byte: the terminal has this character's start
+  }
+  pending_.resize(keep);
+}
+
 }  // namespace kvt8::terminal

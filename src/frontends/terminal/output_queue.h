@@ -23,6 +23,9 @@ class OutputQueue {
   // Blocks, at most `limit`, until everything pending is written: for the moments
   // the terminal is handed back, when a half-sent sequence would leave it broken.
   void Drain(int fd, std::chrono::milliseconds limit);
+  // Gives up what the terminal has not taken, except the rest of a character it has
+  // part of already: whatever is written next must not land inside that character.
+  void DropUnsent();
   // Every byte written so far.
   std::size_t BytesWritten() const { return bytes_written_; }
 

@@ -176,8 +176,7 @@ void TerminalHost::HandleSignals() {
         CheckSize();
         break;
       case SIGTSTP:
-        output_.Drain(device_.Fd(), kHandBackDrain);
-        device_.Leave(TerminalDevice::Goodbye::kKeepScreen);
+        HandBack(TerminalDevice::Goodbye::kKeepScreen);  // Resume repaints it all
         SignalRelay::StopHere(SIGTSTP);
         Resume();
         break;
@@ -206,6 +205,10 @@ void TerminalHost::VideoModeSet() {
 
 void TerminalHost::HandBack(TerminalDevice::Goodbye goodbye) {
   if (!device_.Active()) return;
+  output_.Drain(device_.Fd(), kHandBackDrain);
+  // A terminal that has not taken the frame by now gets no more of it (nothing of
+  // the screen may follow the hand-back), only the rest of a character it has begun.
+  output_.DropUnsent();
   output_.Drain(device_.Fd(), kHandBackDrain);
   device_.Leave(goodbye);
 }
