@@ -16,6 +16,21 @@ void AppendNumber(std::string& out, int value) {
 // The cheaper of the two ways along a row is used; a forward move costs this much.
 std::size_t ForwardMoveCost(int cells) { return cells == 1 ? 3 : (cells < 10 ? 4 : 5); }
 
+// One colour of an SGR sequence: exact VGA RGB, or the nearest of the 16 standard.
+void AppendColour(std::string& out, ColourMode mode, int colour, bool foreground) {
+  if (mode == ColourMode::kTrueColour) {
+    const Rgb& c = kVgaPalette[static_cast<std::size_t>(colour)];
+    out += foreground ? "38;2;" : "48;2;";
+    AppendNumber(out, c.red);
+    out += ';';
+    AppendNumber(out, c.green);
+    out += ';';
+    AppendNumber(out, c.blue);
+  } else {
+    AppendNumber(out, foreground ? StandardForegroundSgr(colour) : StandardBackgroundSgr(colour));
+  }
+}
+
 }  // namespace
 
 void ScreenRenderer::Invalidate() {
@@ -92,31 +107,11 @@ void ScreenRenderer::SetAttribute(std::uint8_t attribute, std::string& out) {
   const bool background_changed = attribute_ < 0 || ((attribute_ >> 4) & 0x07) != background;
   out += "\x1b[";  // SGR with only the colours that change
   if (foreground_changed) {
-    if (mode_ == ColourMode::kTrueColour) {
-      const Rgb& c = kVgaPalette[static_cast<std::size_t>(foreground)];
-      out += "38;2;";
-      AppendNumber(out, c.red);
-      out += ';';
-      AppendNumber(out, c.green);
-      out += ';';
-      AppendNumber(out, c.blue);
-    } else {
-      AppendNumber(out, StandardForegroundSgr(foreground));
-    }
+    AppendColour(out, mode_, foreground, true);
   }
   if (background_changed) {
     if (foreground_changed) out += ';';
-    if (mode_ == ColourMode::kTrueColour) {
-      const Rgb& c = kVgaPalette[static_cast<std::size_t>(background)];
-      out += "48;2;";
-      AppendNumber(out, c.red);
-      out += ';';
-      AppendNumber(out, c.green);
-      out += ';';
-      AppendNumber(out, c.blue);
-    } else {
-      AppendNumber(out, StandardBackgroundSgr(background));
-    }
+    AppendColour(out, mode_, background, false);
   }
   out += 'm';
   attribute_ = attribute;
