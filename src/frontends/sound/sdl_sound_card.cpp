@@ -39,12 +39,27 @@ SdlSoundCard::~SdlSoundCard() {
     StopDrivingTicks();
   }
   CloseDevice();
+  WaitForAudioRelease();
   if (audio_initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlSoundCard::ReleaseAudioSubsystem() {
+  WaitForAudioRelease();
+  audio_initialised_ = false;
+  audio_release_ = std::thread([] {
+    const QuietStandardError quiet;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  });
+}
+
+void SdlSoundCard::WaitForAudioRelease() {
+  if (audio_release_.joinable()) audio_release_.join();
 }
 
 bool SdlSoundCard::DetectCard() {
   if (device_ != 0 && !lost_.load()) return true;
   CloseDevice();
+  WaitForAudioRelease();
   const QuietStandardError quiet;
   if (!audio_initialised_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -63,8 +78,7 @@ bool SdlSoundCard::DetectCard() {
   if (device_ == 0) {
     // No card: let the audio subsystem go, with its device-watching thread, so a
     // silent reader costs nothing while it waits.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio_initialised_ = false;
+    ReleaseAudioSubsystem();
     return false;
   }
   lost_.store(false);

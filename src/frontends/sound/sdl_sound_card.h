@@ -48,6 +48,10 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   static void AudioCallback(void* self, Uint8* stream, int bytes);
   void Render(std::int16_t* stereo, std::size_t frames) override;
   void CloseDevice();
+  // Shuts the audio subsystem down on a thread of its own: SDL's device-watching
+  // thread can take a tenth of a second to stop, which start-up need not wait for.
+  void ReleaseAudioSubsystem();
+  void WaitForAudioRelease();
   void Watch();
   // Hands the timer back to the wall clock. Pre: the interrupt lock is held.
   void StopDrivingTicks();
@@ -67,6 +71,7 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   std::condition_variable watch_wake_;
   bool watch_stop_ = false;
   std::thread watchdog_;
+  std::thread audio_release_;
 };
 
 }  // namespace kvt8::sound
