@@ -13,8 +13,13 @@ namespace kvt8::platform {
 
 std::optional<DosFile> DosFile::OpenForReading(const char* name) {
   if (name == nullptr || *name == '\0') return std::nullopt;
-  // O_NONBLOCK so that a FIFO or device is opened without waiting for a writer;
-  // it is refused just below, and regular files ignore the flag.
+  // Look before opening: opening a device can act on it (a tape rewinds, a serial
+  // line comes up), so only what is a regular file now gets opened at all.
+  struct stat before {};
+  if (::stat(name, &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
+  // O_NONBLOCK so that whatever the name has become in between (a FIFO) is opened
+  // without waiting for a writer; it is refused just below, and regular files
+  // ignore the flag.
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat info {};

@@ -10,13 +10,11 @@ void ViewerKeyboard::InstallKeyHandler() {
 
 void ViewerKeyboard::RemoveKeyHandler() {
   if (saved_key_vector_ == nullptr) return;
-  platform::KeyInterruptHandler* restored = saved_key_vector_;
-  pc_.SetKeyboardVector(restored);
+  pc_.SetKeyboardVector(saved_key_vector_);
   saved_key_vector_ = nullptr;
-  for (; queued_ > 0; --queued_) {
-    restored->OnKeyboardByte(queue_[queue_head_]);
-    queue_head_ = (queue_head_ + 1) % kQueueBytes;
-  }
+  // Bytes still waiting arrived while the viewer had the keyboard: like every key
+  // pressed in the viewer, they are never seen by the menu.
+  queued_ = 0;
 }
 
 bool ViewerKeyboard::RunQueuedInterrupt() {

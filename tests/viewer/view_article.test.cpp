@@ -132,10 +132,11 @@ TEST_P(LeaveKey, RestoresTheScreenByteForByte) {
   Grey(kDown);
   Plain(0x32);  // M
   Plain(0x0D);  // =
-  Plain(0x1C == GetParam().first ? kEsc : kEnter);
   host_.QueueKeyPress(0x1C, true, milliseconds(50));  // keypad Enter: nothing
   host_.QueueKeyPress(GetParam().first, GetParam().second, milliseconds(50));
   View(dir_.Write("a", testing::ArticleWithBody(50)));
+  // Every key was taken: only the last one left.
+  EXPECT_TRUE(host_.ScriptEmpty());
   ExpectLeftAsBefore();
 }
 
@@ -204,14 +205,16 @@ TEST_F(ViewArticle, MakesDeliveredTogetherStillActOnceEach) {
   ExpectLeftAsBefore();
 }
 
-TEST_F(ViewArticle, KeysAfterTheLeavingOneGoToTheMenu) {
-  // Esc, then Down pressed after it, all handed over at once: Down came after
-  // the viewer let the keyboard go.
+TEST_F(ViewArticle, KeysThatCameWithTheLeavingOneNeverReachTheMenu) {
+  // Esc, then Down, both arriving while the viewer has the keyboard: Esc leaves,
+  // and Down is gone with the viewer, as every key pressed in it.
   host_.QueueBytes({0x01, 0x81, 0xE0, 0x50, 0xE0, 0xD0}, milliseconds(50));
   View(dir_.Write("a", testing::ArticleWithBody(100)));
-  ASSERT_TRUE(pc_.Bios().KeyAvailable());
-  EXPECT_EQ(*pc_.Bios().TakeKey(), 0x5000);
+  EXPECT_FALSE(pc_.Bios().KeyAvailable());
   EXPECT_TRUE(pc_.Screen() == before_);
+  // A key pressed once the viewer is gone is the menu's again.
+  host_.QueueKeyPress(0x50, true);
+  EXPECT_EQ(pc_.ReadKey(), 0x5000);
 }
 
 TEST_F(ViewArticle, EveryByteValueShowsAsItsGlyph) {

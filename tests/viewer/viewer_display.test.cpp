@@ -215,6 +215,20 @@ INSTANTIATE_TEST_SUITE_P(Layouts, HeaderPlacement,
                                            PlacementCase{0, 0, 1, 48, 1},
                                            PlacementCase{0, 0, 0, 0, 0}));
 
+TEST(HeaderLine, TheBaseAttributeLosesItsBrightBitOnEverythingButCapitals) {
+  auto layout = testing::kLayoutBytes;
+  layout[1] = 0x0C;  // title attribute given bright
+  layout[2] = 0x0D;  // writer attribute given bright
+  const DrawnViewer viewer("\r\n\r\nArticle :;Ab 1\r\nWriter :;Cd\r\nbody\r\n", layout);
+  const auto attribute_at = [&](int column) { return viewer.screen[screen::OffsetOf(0, column) + 1u]; };
+  EXPECT_EQ(attribute_at(13), 0x0C);  // A
+  EXPECT_EQ(attribute_at(14), 0x04);  // b
+  EXPECT_EQ(attribute_at(15), 0x04);  // blank
+  EXPECT_EQ(attribute_at(16), 0x04);  // 1
+  EXPECT_EQ(attribute_at(47), 0x0D);  // C
+  EXPECT_EQ(attribute_at(48), 0x05);  // d
+}
+
 TEST(HeaderPlacement, AMissingTitleLineDrawsNothingButCountsAllTheSame) {
   const DrawnViewer viewer("one line\r\n");
   EXPECT_EQ(viewer.first_body_line, 4);
