@@ -12,25 +12,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "support/reader_on_pty.h"
+
 namespace {
 
-// utime + stime of a process, in clock ticks.
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string skip;
-  for (int i = 3; i < 14; ++i) fields >> skip;
-  long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return utime + stime;
-}
+using kvt8::bench::ProcessCpuTicks;
 
 // Reads and drops the program's screen output for `seconds`.
 void Drain(int master, double seconds) {
@@ -59,10 +48,10 @@ void BM_IdleMenuWithMusic(benchmark::State& state) {
       ::_exit(127);
     }
     Drain(master, 2.0);  // start-up
-    const long before = CpuTicks(pid);
+    const long before = ProcessCpuTicks(pid);
     const auto start = std::chrono::steady_clock::now();
     Drain(master, 30.0);
-    const long after = CpuTicks(pid);
+    const long after = ProcessCpuTicks(pid);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     percent = 100.0 * static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall;
     ::kill(pid, SIGTERM);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../tests/support/pty_process.h"
+#include "support/reader_on_pty.h"
 
 namespace {
 
@@ -18,12 +18,9 @@ using kvt8::testing::PtyProgram;
 constexpr milliseconds kQuiet{150};
 
 PtyProgram Reader(bool true_colour) {
-  PtyProgram p;
-  p.argv = {KVT8_BINARY_DIR "/kvt8"};
-  p.working_directory = KVT8_SOURCE_DIR "/magazine";
-  p.environment = {{"TERM", "xterm-256color"}};
-  if (true_colour) p.environment.emplace_back("COLORTERM", "truecolor");
-  else p.unset_environment = {"COLORTERM"};
+  if (true_colour) return kvt8::bench::ReaderProgram({{"COLORTERM", "truecolor"}});
+  PtyProgram p = kvt8::bench::ReaderProgram();
+  p.unset_environment = {"COLORTERM"};
   return p;
 }
 
@@ -32,8 +29,7 @@ PtyProgram Reader(bool true_colour) {
 void StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     PtyProcess reader(Reader(false), [](std::string_view) {});
-    reader.WaitFor([&] { return reader.BytesRead() > 0; }, milliseconds(5000));
-    reader.WaitQuiet(kQuiet, milliseconds(5000));
+    kvt8::bench::WaitForFirstFrame(reader, kQuiet);
     const auto elapsed = reader.LastOutputAt() - reader.Started();
     state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     state.counters["first_frame_bytes"] = static_cast<double>(reader.BytesRead());
@@ -47,8 +43,7 @@ void DownKeyBytes(benchmark::State& state) {
   const bool true_colour = state.range(0) != 0;
   for (auto _ : state) {
     PtyProcess reader(Reader(true_colour), [](std::string_view) {});
-    reader.WaitFor([&] { return reader.BytesRead() > 0; }, milliseconds(5000));
-    reader.WaitQuiet(kQuiet, milliseconds(5000));
+    kvt8::bench::WaitForFirstFrame(reader, kQuiet);
     const std::size_t before = reader.BytesRead();
     reader.Send("\x1b[B");
     reader.WaitFor([&] { return reader.BytesRead() > before; }, milliseconds(5000));

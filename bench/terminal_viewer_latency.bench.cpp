@@ -11,19 +11,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <random>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include "../tests/support/pty_process.h"
+#include "support/reader_on_pty.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 using kvt8::testing::PtyProcess;
-using kvt8::testing::PtyProgram;
 
 constexpr double kFrameNs = 1e9 / 70.0;
 // A redraw is one burst; nothing more comes for a whole frame and more after it.
@@ -40,6 +40,13 @@ double Percentile(std::vector<double> v, double p) {
   return v[index];
 }
 
+// Sets the counter <name>_<suffix> to the percentile p of `values` for every
+// (suffix, p) of `points`.
+void SetPercentiles(benchmark::State& state, const std::string& name, const std::vector<double>& values,
+                    std::initializer_list<std::pair<const char*, double>> points) {
+  for (const auto& [suffix, p] : points) state.counters[name + "_" + suffix] = Percentile(values, p);
+}
+
 double PositiveModulo(double x, double m) {
   const double r = std::fmod(x, m);
   return r < 0 ? r + m : r;
@@ -48,27 +55,10 @@ double PositiveModulo(double x, double m) {
 void DownKeyLatencyInViewer(benchmark::State& state) {
   const auto presses = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    PtyProgram program;
-    program.argv = {KVT8_BINARY_DIR "/kvt8"};
-    program.working_directory = KVT8_SOURCE_DIR "/magazine";
-    program.environment = {{"TERM", "xterm-256color"}};
     std::string output;
-    PtyProcess reader(program, [&](std::string_view bytes) { output.append(bytes); });
-    reader.WaitFor([&] { return reader.BytesRead() > 0; }, milliseconds(5000));
-    reader.WaitQuiet(milliseconds(200), milliseconds(5000));
-    // Main menu: the fourth item, "Technical Articles", then its first article. The
-    // header "Article :" comes with a colour change after its first letter.
-    for (int i = 0; i < 3; ++i) {
-      reader.Send("\x1b[B");
-      reader.WaitQuiet(milliseconds(150), milliseconds(2000));
-    }
-    reader.Send("\r");
-    reader.WaitQuiet(milliseconds(200), milliseconds(3000));
-    const std::size_t before_article = output.size();
-    reader.Send("\r");
-    const bool opened = reader.WaitFor(
-        [&] { return output.find("rticle :", before_article) != std::string::npos; }, milliseconds(5000));
-    reader.WaitQuiet(milliseconds(300), milliseconds(5000));
+    PtyProcess reader(kvt8::bench::ReaderProgram(), [&](std::string_view bytes) { output.append(bytes); });
+    kvt8::bench::WaitForFirstFrame(reader, milliseconds(200));
+    const bool opened = kvt8::bench::OpenFirstTechnicalArticle(reader, output, milliseconds(300));
     if (!opened) {
       state.SkipWithError("the viewer's header never showed");
       return;
@@ -133,22 +123,17 @@ void DownKeyLatencyInViewer(benchmark::State& state) {
 
     state.counters["presses"] = static_cast<double>(n);
     state.counters["presses_without_output"] = static_cast<double>(silent);
-    state.counters["latency_min_ms"] = Percentile(latency_ms, 0.0);
-    state.counters["latency_median_ms"] = Percentile(latency_ms, 0.5);
-    state.counters["latency_p90_ms"] = Percentile(latency_ms, 0.9);
-    state.counters["latency_max_ms"] = Percentile(latency_ms, 1.0);
-    state.counters["bytes_per_press_median"] = Percentile(bytes, 0.5);
+    SetPercentiles(state, "latency", latency_ms,
+                   {{"min_ms", 0.0}, {"median_ms", 0.5}, {"p90_ms", 0.9}, {"max_ms", 1.0}});
+    SetPercentiles(state, "bytes_per_press", bytes, {{"median", 0.5}});
     state.counters["phase_fit_presses"] = static_cast<double>(best);
     state.counters["phase_window_us"] = static_cast<double>(width);
     // After the boundary, taking the latest boundary the data allows (lower bound)
     // and the earliest (upper bound).
-    state.counters["after_boundary_lo_min_ms"] = Percentile(after_boundary_min_ms, 0.0);
-    state.counters["after_boundary_lo_median_ms"] = Percentile(after_boundary_min_ms, 0.5);
-    state.counters["after_boundary_lo_max_ms"] = Percentile(after_boundary_min_ms, 1.0);
-    state.counters["after_boundary_hi_median_ms"] = Percentile(after_boundary_max_ms, 0.5);
-    state.counters["after_boundary_hi_max_ms"] = Percentile(after_boundary_max_ms, 1.0);
-    state.counters["wait_min_ms"] = Percentile(wait_ms, 0.0);
-    state.counters["wait_max_ms"] = Percentile(wait_ms, 1.0);
+    SetPercentiles(state, "after_boundary_lo", after_boundary_min_ms,
+                   {{"min_ms", 0.0}, {"median_ms", 0.5}, {"max_ms", 1.0}});
+    SetPercentiles(state, "after_boundary_hi", after_boundary_max_ms, {{"median_ms", 0.5}, {"max_ms", 1.0}});
+    SetPercentiles(state, "wait", wait_ms, {{"min_ms", 0.0}, {"max_ms", 1.0}});
   }
 }
 BENCHMARK(DownKeyLatencyInViewer)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
