@@ -40,7 +40,8 @@ std::uint8_t AttenuateLevel(std::uint8_t ksl_tl, std::uint8_t attenuation) {
 AttenuatingOpl::AttenuatingOpl(Copl& chip) : chip_(chip) { currType = chip.gettype(); }
 
 void AttenuatingOpl::write(int reg, int val) {
-  if (chip_.getchip() != 0) {
+  // Only the first chip's OPL2 registers carry the levels this scales.
+  if (chip_.getchip() != 0 || reg < 0 || reg > 0xFF) {
     chip_.write(reg, val);
     return;
   }

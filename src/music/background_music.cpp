@@ -9,6 +9,14 @@ BackgroundMusic::BackgroundMusic(platform::Pc& pc, MusicPlayer& player,
                                  std::span<const std::uint8_t> song_module)
     : pc_(pc), player_(player), song_(song_module) {}
 
+BackgroundMusic::~BackgroundMusic() {
+  auto cli = pc_.DisableInterrupts();
+  if (pc_.TickVector() != this) return;
+  player_.ResetPlayer();
+  pc_.LoadTimerCount(0);
+  pc_.SetTickVector(saved_tick_vector_);
+}
+
 void BackgroundMusic::SaveTickVector() { saved_tick_vector_ = pc_.TickVector(); }
 
 std::uint16_t BackgroundMusic::DivisorForRate(std::uint8_t song_rate) {

@@ -17,6 +17,11 @@ class BackgroundMusic final : private platform::TickHandler {
 
   // Pre: `pc`, `player` and `song_module` outlive this object.
   BackgroundMusic(platform::Pc& pc, MusicPlayer& player, std::span<const std::uint8_t> song_module);
+  // If the program ends some other way than its exit sequence (a signal, an error)
+  // while the song plays, the tick must not be left pointing at a gone object.
+  ~BackgroundMusic();
+  BackgroundMusic(const BackgroundMusic&) = delete;
+  BackgroundMusic& operator=(const BackgroundMusic&) = delete;
 
   // Records the tick vector in place now; the program does this once at start-up,
   // before the first StartMusic, and every stop puts that vector back.

@@ -3,8 +3,10 @@
 // means (for example: a sound output can be opened).
 //
 // Threads: AdvancePlayer runs from the timer tick; every other operation runs on
-// the program's thread with interrupts disabled (Pc::DisableInterrupts), so no
-// tick runs inside one.
+// the program's thread. DetectCard runs with interrupts enabled and must never be
+// called under Pc::DisableInterrupts (it may open or close an audio device, which
+// waits for an audio callback that may be waiting for that lock); the others run
+// with interrupts disabled, so no tick runs inside one.
 #pragma once
 
 #include <cstdint>

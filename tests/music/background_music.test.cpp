@@ -171,3 +171,34 @@ TEST(TimerDivisor, ForRates) {
 
 }  // namespace
 }  // namespace kvt8::music
+
+namespace kvt8::music {
+namespace {
+
+TEST(BackgroundMusicLifetime, EndingWhileTheSongPlaysPutsTheTimerBack) {
+  platform::HeadlessHost host;
+  platform::Pc pc(host);
+  OtherTick start_vector;
+  pc.SetTickVector(&start_vector);
+  const std::vector<std::uint8_t> song = ModuleWithRate(70);
+  FakeMusicPlayer player(true);
+  {
+    BackgroundMusic music(pc, player, song);
+    music.SaveTickVector();
+    music.StartMusic();
+    ASSERT_EQ(pc.TimerDivisor(), 17045u);
+  }  // gone without StopMusic, as when a signal ends the program
+  EXPECT_EQ(pc.TickVector(), &start_vector);
+  EXPECT_EQ(pc.TimerDivisor(), 65536u);
+  EXPECT_EQ(player.calls.back(), "reset");
+  // Stopped music is left alone: nothing more is called.
+  const std::size_t calls = player.calls.size();
+  {
+    BackgroundMusic music(pc, player, song);
+    music.SaveTickVector();
+  }
+  EXPECT_EQ(player.calls.size(), calls);
+}
+
+}  // namespace
+}  // namespace kvt8::music

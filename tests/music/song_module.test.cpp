@@ -53,11 +53,15 @@ TEST(SongModule, EveryVoiceHasATrackThatJumpsBackToItsStart) {
   for (std::size_t v = 0; v < 9; ++v) {
     const std::uint16_t track = WordAt(0x0769 + 2 * v);
     ASSERT_NE(track, 0) << "voice " << v;
-    // Speed word, then 16-bit entries up to the jump FFFFh and its target 0.
+    // Speed word, then 16-bit entries up to the jump FFFFh and its target 0;
+    // an end entry (FFFEh) would stop the voice instead.
     std::size_t at = track + 2u;
-    while (WordAt(at) != 0xFFFF) {
+    for (;;) {
+      ASSERT_LT(at + 3, Song().size()) << "voice " << v << " has no jump";
+      const std::uint16_t entry = WordAt(at);
+      ASSERT_NE(entry, 0xFFFE) << "voice " << v << " ends instead of looping";
+      if (entry == 0xFFFF) break;
       at += 2;
-      ASSERT_LT(at, Song().size()) << "voice " << v << " has no jump";
     }
     EXPECT_EQ(WordAt(at + 2), 0) << "voice " << v;
   }

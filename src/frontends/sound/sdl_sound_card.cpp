@@ -97,17 +97,20 @@ void SdlSoundCard::CloseDevice() {
 
 void SdlSoundCard::InitPlayer(std::span<const std::uint8_t> first_module,
                               std::span<const std::uint8_t> second_module) {
+  playing_.store(false);
   StopDrivingTicks();
   player_.InitPlayer(first_module, second_module);
 }
 
 void SdlSoundCard::ResetPlayer() {
+  playing_.store(false);
   StopDrivingTicks();
   player_.ResetPlayer();
 }
 
 void SdlSoundCard::StartSubsong(std::uint16_t subsong) {
   player_.StartSubsong(subsong);
+  playing_.store(true);
   if (device_ == 0 || lost_.load()) return;  // the wall clock goes on ticking
   last_callback_ns_.store(NowNs());
   pc_.SetExternalTickSource(true);
@@ -132,11 +135,22 @@ void SdlSoundCard::Render(std::int16_t* stereo, std::size_t frames) { renderer_.
 void SdlSoundCard::AudioCallback(void* self, Uint8* stream, int bytes) {
   auto& card = *static_cast<SdlSoundCard*>(self);
   card.last_callback_ns_.store(NowNs());
+  // Callbacks are back after a stall (a stopped process, a busy sound server) that
+  // the watchdog took for a lost device: the stream takes the ticks over again.
+  if (card.lost_.load() && card.playing_.load()) card.ResumeAfterStall();
   const auto frames = static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t));
   // SDL hands a buffer aligned for its sample format.
   void* samples = stream;
   // A program waiting for the tick count is woken by the Pc itself.
   card.ticks_.Fill(static_cast<std::int16_t*>(samples), frames);
+}
+
+void SdlSoundCard::ResumeAfterStall() {
+  auto cli = pc_.DisableInterrupts();
+  if (!lost_.load() || !playing_.load() || ticks_.Driving()) return;
+  lost_.store(false);
+  pc_.SetExternalTickSource(true);
+  ticks_.SetDriving(true);
 }
 
 void SdlSoundCard::Watch() {

@@ -55,6 +55,8 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   void Watch();
   // Hands the timer back to the wall clock. Pre: the interrupt lock is held.
   void StopDrivingTicks();
+  // From the audio callback: takes the ticks back after a stall.
+  void ResumeAfterStall();
 
   platform::Pc& pc_;
   music::EmulatedChip emulator_;
@@ -65,6 +67,8 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   SDL_AudioDeviceID device_ = 0;
   bool audio_initialised_ = false;
   std::atomic<bool> lost_{false};
+  // A subsong was started and not reset: the stream should be driving the ticks.
+  std::atomic<bool> playing_{false};
   std::atomic<std::int64_t> last_callback_ns_{0};
 
   std::mutex watch_mutex_;
