@@ -139,6 +139,15 @@ std::optional<std::uint16_t> TranslateMake(std::uint8_t make, bool grey, const S
 }
 
 void KeyboardBios::OnKeyboardByte(std::uint8_t byte) {
+  // Pause sends E1h 1Dh 45h (and E1h 9Dh C5h): not Ctrl and Num Lock, and no key.
+  if (byte == 0xE1) {
+    pause_bytes_left_ = 2;
+    return;
+  }
+  if (pause_bytes_left_ > 0) {
+    --pause_bytes_left_;
+    return;
+  }
   if (byte == 0xE0) {
     prefix_e0_ = true;
     return;
@@ -160,11 +169,15 @@ void KeyboardBios::OnKeyboardByte(std::uint8_t byte) {
     case 0x38:
       (grey ? right_alt_ : left_alt_) = !released;
       break;
+    // A lock key toggles on its first make only, not on the repeats while held.
     case 0x3A:
-      if (!released) state_.caps_lock = !state_.caps_lock;
+      if (!released && !caps_lock_held_) state_.caps_lock = !state_.caps_lock;
+      caps_lock_held_ = !released;
       break;
     case 0x45:
-      if (!released && !grey) state_.num_lock = !state_.num_lock;
+      if (grey) break;
+      if (!released && !num_lock_held_) state_.num_lock = !state_.num_lock;
+      num_lock_held_ = !released;
       break;
     default:
       if (!released) {

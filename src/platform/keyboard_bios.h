@@ -56,6 +56,9 @@ class KeyboardBios final : public KeyInterruptHandler {
   bool left_alt_ = false;
   bool right_alt_ = false;
   bool prefix_e0_ = false;
+  int pause_bytes_left_ = 0;  // after E1h: the two bytes of the Pause key
+  bool caps_lock_held_ = false;
+  bool num_lock_held_ = false;
   std::array<std::uint16_t, kBufferKeys> buffer_{};
   int head_ = 0;
   int count_ = 0;
