@@ -121,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"UpNearTheTopStillMoves", 100, {kDown, kDown, kPgUp, kUp}, 1},
         ScrollCase{"RightDoesNothing", 100, {kDown, kRight}, 1},
         ScrollCase{"OnePageEnd", 21, {kEnd}, 0},
+        // Body of 16 lines: the last line is 19, below one page step, so End and
+        // PgDn do nothing.
+        ScrollCase{"ShortEnd", 16, {kEnd}, 0},
+        ScrollCase{"ShortPgDn", 16, {kPgDn}, 0},
         ScrollCase{"OnePagePgDn", 21, {kPgDn}, 0},
         ScrollCase{"OnePageDown", 21, {kDown, kDown}, 0}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
