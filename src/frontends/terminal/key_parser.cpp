@@ -1,16 +1,20 @@
 #include "frontends/terminal/key_parser.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kvt8::terminal {
 namespace {
 
 constexpr std::size_t kMaxParameterBytes = 16;
+// Numbers saturate here, beyond every number a key is sent with: such a sequence
+// names no key and is dropped.
+constexpr int kParameterCeiling = 100'000;
 
 struct Parameters {
   std::array<int, 4> values{};
   int count = 0;
-  bool valid = true;  // false for private markers (< = > ?) and overlong numbers
+  bool valid = true;  // false for private markers (< = > ?) and numbers too large
 };
 
 Parameters ParseParameters(const std::string& text) {
@@ -20,8 +24,8 @@ Parameters ParseParameters(const std::string& text) {
   for (char c : text) {
     if (c >= '0' && c <= '9') {
       int& v = p.values[static_cast<std::size_t>(p.count - 1)];
-      v = v * 10 + (c - '0');
-      if (v > 9999) p.valid = false;
+      v = std::min(v * 10 + (c - '0'), kParameterCeiling);
+      if (v == kParameterCeiling) p.valid = false;
     } else if (c == ';' && p.count < static_cast<int>(p.values.size())) {
       ++p.count;
     } else {

@@ -63,6 +63,8 @@ TEST(KeyParser, SequencesBecomeKeys) {
        {Plain(0x25)}},
       {"intermediate bytes drop a sequence", "\x1b[ qa", {Plain(0x1E)}},
       {"overlong parameters are dropped", "\x1b[11111111111111111111111111111~b", {Plain(0x30)}},
+      {"numbers too large for an int saturate and name no key",
+       "\x1b[9999999999A\x1b[1;9999999999B\x1b[9999999999999999~\x1b[1;2147483648Ck", {Plain(0x25)}},
       {"non-ASCII characters are skipped", "\xc3\xa9z\xe2\x96\xbaz\xf0\x9f\x98\x80z",
        {Plain(0x2C), Plain(0x2C), Plain(0x2C)}},
       {"a control byte cuts a sequence short", "\x1b[1\rq", {Plain(0x1C), Plain(0x10)}},
