@@ -1,6 +1,7 @@
-// kvt8: the reader on a text terminal. Runs in the folder that holds the issue's
-// article files; the UI goes to the controlling terminal, so standard output (the
-// credits at exit) may be redirected.
+// kvt8: the reader on a text terminal. Finds the folder that holds the issue's
+// article files and runs in it; the UI goes to the controlling terminal, so standard
+// output (the credits at exit) may be redirected.
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -8,6 +9,7 @@
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
+#include "frontends/launch/launch.h"
 #include "frontends/sound/sdl_sound_card.h"
 #include "frontends/terminal/terminal_host.h"
 #include "music/music_player.h"
@@ -15,6 +17,13 @@
 #include "viewer/viewer.h"
 
 namespace {
+
+// The terminal's own command-line options (none yet).
+constexpr std::array<kvt8::launch::OptionSpec, 0> kTerminalOptions{};
+
+constexpr kvt8::launch::FrontEnd kFrontEnd{
+    "kvt8", "Reads issue #8 of the KVT magazine in a terminal of at least 80x25.",
+    kTerminalOptions, ""};
 
 // Exit status for a platform failure (no terminal): sysexits' EX_OSERR.
 constexpr int kPlatformFailure = 71;
@@ -35,7 +44,9 @@ int RunReader(kvt8::terminal::TerminalHost& host) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const kvt8::launch::Launch launch = kvt8::launch::PrepareLaunch(kFrontEnd, argc, argv);
+  if (!launch.run) return launch.exit_code;
   std::unique_ptr<kvt8::terminal::TerminalHost> host;
   try {
     host = kvt8::terminal::OpenTerminalHost();
@@ -55,6 +66,7 @@ int main() {
     return kPlatformFailure;
   }
   host.reset();  // hands the terminal back
+  kvt8::launch::WarnIfNoArticles(kFrontEnd, launch);
   if (signal_number != 0) {
     // End the way the signal would have ended us, so the exit status shows it.
     std::signal(signal_number, SIG_DFL);

@@ -1,0 +1,110 @@
+#include "frontends/launch/launch.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "data/shipped_data.h"
+
+namespace kvt8::launch {
+namespace {
+
+constexpr std::string_view kKeys =
+    "Keys:\n"
+    "  Menus    Up/Down move the bar, Enter or Right opens, Esc or Left closes a submenu;\n"
+    "           Alt-X or Alt-Q leaves at once, and so does the Exit section's chain.\n"
+    "  Music    minus quieter, equals or keypad plus louder, M off and on.\n"
+    "  Viewer   Up/Down scroll a line, PgUp/PgDn a page, Home the first line, End the\n"
+    "           last page; Esc, Enter or Left go back to the menu.\n";
+
+void Print(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& installed_folder) {
+  std::string text = UsageLine(front_end.program, front_end.options) + "\n";
+  text += std::string(front_end.summary) + "\n\nOptions:\n";
+  text += OptionsHelp(front_end.options);
+  text += "\n" + std::string(kKeys) + std::string(front_end.extra_keys);
+  text +=
+      "\nArticles are read from the folder given with --magazine; else from the current\n"
+      "directory when it holds the issue's files; else from the installed folder\n";
+  text += "  " +
+          (installed_folder.empty() ? std::string(kInstalledMagazineFromBinary)
+                                    : installed_folder.string()) +
+          "\n";
+  text += "--where shows which one is used.\n";
+  text += "\nExit status: 0 when the reader ends, " + std::to_string(kUsageExit) +
+          " for a bad command line, 71 when it cannot start.\n";
+  return text;
+}
+
+Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* argv) {
+  Launch launch;
+  launch.command_line = ParseCommandLine(argc, argv, front_end.options);
+  const CommandLine& line = launch.command_line;
+  const auto fail = [&](std::string_view error) {
+    Print(stderr, UsageError(front_end.program, front_end.options, error) + "\n");
+    launch.exit_code = kUsageExit;
+    return launch;
+  };
+
+  std::optional<std::filesystem::path> given;
+  if (line.magazine) given = *line.magazine;
+  const MagazineSearch search = SearchForThisProcess(given);
+  switch (line.action) {
+    case LaunchAction::kUsageError:
+      return fail(line.error);
+    case LaunchAction::kHelp:
+      Print(stdout, HelpText(front_end, InstalledMagazineFolder(search.executable)));
+      return launch;
+    case LaunchAction::kVersion:
+      Print(stdout, VersionLine() + "\n");
+      return launch;
+    case LaunchAction::kWhere:
+    case LaunchAction::kRun:
+      break;
+  }
+
+  const std::vector<std::string> names = ArticleFileNames(data::Shipped().menu_tree);
+  launch.folder = FindMagazineFolder(search, names);
+  if (launch.folder.source == MagazineSource::kGiven &&
+      !std::filesystem::is_directory(launch.folder.path)) {
+    return fail("cannot read the folder '" + launch.folder.path.string() + "'");
+  }
+  launch.holds_articles = HoldsIssueFiles(launch.folder.path, names);
+  if (line.action == LaunchAction::kWhere) {
+    Print(stdout, Describe(launch.folder) + "\n");
+    return launch;
+  }
+  if (!launch.folder.path.empty() && ::chdir(launch.folder.path.c_str()) != 0) {
+    if (launch.folder.source == MagazineSource::kGiven) {
+      return fail("cannot enter the folder '" + launch.folder.path.string() +
+                  "': " + std::strerror(errno));
+    }
+    launch.folder = {};
+    launch.holds_articles = false;
+  }
+  launch.run = true;
+  return launch;
+}
+
+void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch) {
+  if (!launch.run || launch.holds_articles) return;
+  std::string warning = std::string(front_end.program) + ": warning: ";
+  if (launch.folder.source == MagazineSource::kGiven) {
+    warning += launch.folder.path.string() + " holds none of the issue's articles";
+  } else {
+    warning +=
+        "found no folder with the issue's articles (neither the current directory "
+        "nor the installed folder); try --magazine DIR";
+  }
+  Print(stderr, warning + "\n");
+}
+
+}  // namespace kvt8::launch
