@@ -31,6 +31,7 @@ struct PtyProgram {
   std::vector<std::pair<std::string, std::string>> environment;  // set in the child
   std::vector<std::string> unset_environment;
   std::string standard_output_file;  // empty: standard output is the terminal
+  int standard_output_fd = -1;       // >= 0: standard output is this fd of the caller's
   int rows = 25;
   int columns = 80;
 };
@@ -148,6 +149,7 @@ class PtyProcess {
       ::dup2(fd, 1);
       ::close(fd);
     }
+    if (program.standard_output_fd >= 0 && ::dup2(program.standard_output_fd, 1) < 0) _exit(126);
     std::vector<char*> args;
     for (const auto& a : program.argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

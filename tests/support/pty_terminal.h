@@ -20,6 +20,7 @@ class PtyTerminal {
         }) {}
 
   pid_t Pid() const { return process_.Pid(); }
+  int Master() const { return process_.Master(); }
   VtermScreen& Screen() { return screen_; }
   // Everything the program wrote to the terminal so far.
   const std::string& Output() const { return output_; }

@@ -20,8 +20,24 @@ std::int64_t NowNs() {
 
 }  // namespace
 
-SdlSoundCard::SdlSoundCard(platform::Pc& pc)
+class SdlSoundCard::BlockingStretch {
+ public:
+  explicit BlockingStretch(const BlockingCallHooks& hooks) : hooks_(hooks) {
+    if (hooks_.enter != nullptr) hooks_.enter();
+  }
+  ~BlockingStretch() {
+    if (hooks_.leave != nullptr) hooks_.leave();
+  }
+  BlockingStretch(const BlockingStretch&) = delete;
+  BlockingStretch& operator=(const BlockingStretch&) = delete;
+
+ private:
+  const BlockingCallHooks& hooks_;
+};
+
+SdlSoundCard::SdlSoundCard(platform::Pc& pc, BlockingCallHooks hooks)
     : pc_(pc),
+      hooks_(hooks),
       emulator_(music::MakeOplEmulator(music::OplEmulator::kNuked, static_cast<int>(kRateHz))),
       player_(*emulator_.chip),
       renderer_(player_.Chip(), emulator_.channels),
@@ -58,6 +74,7 @@ void SdlSoundCard::WaitForAudioRelease() {
 
 bool SdlSoundCard::DetectCard() {
   if (device_ != 0 && !lost_.load()) return true;
+  const BlockingStretch blocking(hooks_);
   CloseDevice();
   WaitForAudioRelease();
   const QuietStandardError quiet;

@@ -24,12 +24,21 @@
 
 namespace kvt8::sound {
 
+// Told around the calls into SDL that may block for as long as the system pleases
+// (opening an output can wait for a sound server, or for the reader of a file that
+// is a FIFO), so that the front end can still end the program at once on a signal
+// meanwhile. Either may be empty.
+struct BlockingCallHooks {
+  void (*enter)() = nullptr;
+  void (*leave)() = nullptr;
+};
+
 class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource {
  public:
   static constexpr std::uint32_t kRateHz = 48'000;
 
   // Pre: `pc` outlives the card. Opens nothing yet: DetectCard does.
-  explicit SdlSoundCard(platform::Pc& pc);
+  explicit SdlSoundCard(platform::Pc& pc, BlockingCallHooks hooks = {});
   ~SdlSoundCard() override;
   SdlSoundCard(const SdlSoundCard&) = delete;
   SdlSoundCard& operator=(const SdlSoundCard&) = delete;
@@ -58,7 +67,11 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   // From the audio callback: takes the ticks back after a stall.
   void ResumeAfterStall();
 
+  // Marks a stretch of DetectCard as a blocking call, for the hooks.
+  class BlockingStretch;
+
   platform::Pc& pc_;
+  BlockingCallHooks hooks_;
   music::EmulatedChip emulator_;
   music::AdplugMusicPlayer player_;
   music::StereoRenderer renderer_;

@@ -32,7 +32,8 @@ int RunReader(kvt8::terminal::TerminalHost& host) {
   kvt8::platform::Pc pc(host);
   // The sound player: the machine's sound card, as the reader sees it. Without an
   // audio output it answers as no card, and the reader runs silent.
-  kvt8::sound::SdlSoundCard player(pc);
+  kvt8::sound::SdlSoundCard player(
+      pc, {&kvt8::terminal::SignalRelay::EnterBlockingCall, &kvt8::terminal::SignalRelay::LeaveBlockingCall});
   kvt8::viewer::Viewer viewer(pc, kvt8::data::Shipped());
   kvt8::frame::Program program(pc, kvt8::data::Shipped(), player, &viewer);
   try {

@@ -44,6 +44,15 @@ void OutputQueue::Drain(int fd, std::chrono::milliseconds limit) {
   }
 }
 
+void OutputQueue::DrainWhileOpen(int fd) {
+  while (!Empty()) {
+    if (!Flush(fd) || Empty()) break;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, -1) < 0 && errno != EINTR) break;
+    if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+  }
+}
+
 void OutputQueue::DropUnsent() {
   std::size_t keep = sent_;
   while (keep < pending_.size() && (static_cast<unsigned char>(pending_[keep]) & 0xC0) == 0x80) {

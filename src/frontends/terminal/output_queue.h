@@ -23,6 +23,10 @@ class OutputQueue {
   // Blocks, at most `limit`, until everything pending is written: for the moments
   // the terminal is handed back, when a half-sent sequence would leave it broken.
   void Drain(int fd, std::chrono::milliseconds limit);
+  // Blocks until everything pending is written, for as long as `fd` is open and
+  // writable at all: gives up only on an error or a hang-up. For bytes that must
+  // not be lost, such as the rest of a character the terminal has begun.
+  void DrainWhileOpen(int fd);
   // Gives up what the terminal has not taken, except the rest of a character it has
   // part of already: whatever is written next must not land inside that character.
   void DropUnsent();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 
@@ -12,25 +13,42 @@
 namespace kvt8::terminal {
 namespace {
 
-constexpr std::array<int, 7> kRelayed = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::array<int, 5> kCrashes = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+constexpr std::array kEnding = {SIGTERM, SIGHUP,    SIGQUIT, SIGINT, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT};
+constexpr std::array kControl = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::array kCrashes = {SIGSEGV, SIGBUS, SIGFPE,  SIGABRT, SIGILL,
+                                 SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+constexpr std::size_t kRelayedCount = kEnding.size() + kControl.size();
 
 int g_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_termination_pending = 0;
-std::array<struct sigaction, kRelayed.size()> g_previous_relayed{};
+// Lock-free atomics: read and written by handlers on any thread.
+std::atomic<int> g_ending_waiting{0};  // an ending signal the program has not taken yet
+std::atomic<bool> g_ending_seen{false};
+std::atomic<int> g_blocking_calls{0};
+std::array<struct sigaction, kRelayedCount> g_previous_relayed{};
 std::array<struct sigaction, kCrashes.size()> g_previous_crashes{};
+struct sigaction g_previous_pipe{};
+
+int RelayedAt(std::size_t i) { return i < kEnding.size() ? kEnding[i] : kControl[i - kEnding.size()]; }
+
+// Restores the terminal and lets `signal_number` end the process the default way.
+// From a handler (with the signal blocked there) it ends the process as the
+// handler returns; elsewhere at once.
+void EndNow(int signal_number) {
+  TerminalDevice::RestoreFromSignalHandler();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
 
 void OnRelayedSignal(int signal_number) {
   const int saved_errno = errno;
   if (SignalRelay::Terminates(signal_number)) {
-    if (g_termination_pending != 0) {
-      // A second ending signal before the program took the first: it may be stuck,
-      // so restore and end right here.
-      TerminalDevice::RestoreFromSignalHandler();
-      ::signal(signal_number, SIG_DFL);
-      ::raise(signal_number);
-    }
-    g_termination_pending = 1;
+    // A second ending signal (the program may be stuck on its way out), or one the
+    // program cannot take because it is blocked outside its loop: end right here.
+    // (Waiting is noted before the blocking calls are read, as EnterBlockingCall
+    // does the opposite: one of the two sees the other.)
+    g_ending_waiting.store(signal_number);
+    if (g_ending_seen.exchange(true) || g_blocking_calls.load() > 0) EndNow(signal_number);
   }
   const auto byte = static_cast<unsigned char>(signal_number);
   [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
@@ -57,18 +75,21 @@ void Install(int signal_number, void (*handler)(int), int flags, struct sigactio
 SignalRelay::SignalRelay() {
   if (g_pipe[0] >= 0) throw std::logic_error("one SignalRelay at a time");
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2 failed");
-  g_termination_pending = 0;
-  for (std::size_t i = 0; i < kRelayed.size(); ++i) {
-    Install(kRelayed[i], OnRelayedSignal, SA_RESTART, g_previous_relayed[i]);
+  g_ending_waiting.store(0);
+  g_ending_seen.store(false);
+  for (std::size_t i = 0; i < kRelayedCount; ++i) {
+    Install(RelayedAt(i), OnRelayedSignal, SA_RESTART, g_previous_relayed[i]);
   }
   for (std::size_t i = 0; i < kCrashes.size(); ++i) {
     Install(kCrashes[i], OnCrashSignal, SA_RESETHAND | SA_NODEFER, g_previous_crashes[i]);
   }
+  Install(SIGPIPE, SIG_IGN, 0, g_previous_pipe);
 }
 
 SignalRelay::~SignalRelay() {
-  for (std::size_t i = 0; i < kRelayed.size(); ++i) ::sigaction(kRelayed[i], &g_previous_relayed[i], nullptr);
+  for (std::size_t i = 0; i < kRelayedCount; ++i) ::sigaction(RelayedAt(i), &g_previous_relayed[i], nullptr);
   for (std::size_t i = 0; i < kCrashes.size(); ++i) ::sigaction(kCrashes[i], &g_previous_crashes[i], nullptr);
+  ::sigaction(SIGPIPE, &g_previous_pipe, nullptr);
   ::close(g_pipe[0]);
   ::close(g_pipe[1]);
   g_pipe[0] = g_pipe[1] = -1;
@@ -82,14 +103,19 @@ std::vector<int> SignalRelay::Take() {
   for (;;) {
     const ssize_t n = ::read(g_pipe[0], bytes, sizeof bytes);
     if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) signals.push_back(bytes[i]);
+    for (ssize_t i = 0; i < n; ++i) {
+      signals.push_back(bytes[i]);
+      if (Terminates(bytes[i])) g_ending_waiting.store(0);
+    }
   }
   return signals;
 }
 
 bool SignalRelay::Terminates(int signal_number) {
-  return signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGQUIT ||
-         signal_number == SIGINT;
+  for (const int s : kEnding) {
+    if (s == signal_number) return true;
+  }
+  return false;
 }
 
 void SignalRelay::StopHere(int signal_number) {
@@ -99,5 +125,13 @@ void SignalRelay::StopHere(int signal_number) {
   ::raise(signal_number);  // stops the process; returns after SIGCONT
   ::sigaction(signal_number, &mine, nullptr);
 }
+
+void SignalRelay::EnterBlockingCall() {
+  g_blocking_calls.fetch_add(1);
+  // A signal that came just before would wait behind this call: act on it now.
+  if (const int waiting = g_ending_waiting.load(); waiting != 0) EndNow(waiting);
+}
+
+void SignalRelay::LeaveBlockingCall() { g_blocking_calls.fetch_sub(1); }
 
 }  // namespace kvt8::terminal

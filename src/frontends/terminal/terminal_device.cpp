@@ -91,8 +91,9 @@ void TerminalDevice::Enter() {
 void TerminalDevice::Leave(Goodbye goodbye) {
   if (!active_) return;
   active_ = false;
-  WriteAll(kLeaveModes, sizeof kLeaveModes - 1);
-  if (goodbye == Goodbye::kClearScreen) WriteAll(kClearAndHome, sizeof kClearAndHome - 1);
+  std::string bytes = kLeaveModes;
+  if (goodbye == Goodbye::kClearScreen) bytes += kClearAndHome;
+  WriteAllWhileOpen(bytes.data(), bytes.size());
   g_restore_fd = -1;
   // Keys typed ahead are sequences for the reader, no use to the shell: dropped.
   // (TCSANOW, never waiting for the output to drain: a stalled terminal must not
@@ -133,6 +134,24 @@ void TerminalDevice::WriteAll(const char* bytes, std::size_t length) {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 20) {
       pollfd p{fd_, POLLOUT, 0};
       ::poll(&p, 1, 50);
+    } else {
+      return;
+    }
+  }
+}
+
+void TerminalDevice::WriteAllWhileOpen(const char* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd_, bytes + done, length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
+      if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
     } else {
       return;
     }

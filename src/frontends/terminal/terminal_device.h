@@ -39,7 +39,9 @@ class TerminalDevice {
   enum class Goodbye { kClearScreen, kKeepScreen };
   // Back to the modes found at Enter: leaves the alternate screen, shows the
   // cursor; kClearScreen also clears the screen and homes the cursor (as a mode set
-  // does). Does nothing when not entered.
+  // does). Does nothing when not entered. Blocks until the terminal has taken the
+  // leaving sequence, however slow it is, unless it fails or hangs up: without it
+  // the terminal stays on the reader's screen.
   void Leave(Goodbye goodbye);
 
   // Rows and columns the terminal has now; 0 when it does not say.
@@ -55,6 +57,7 @@ class TerminalDevice {
 
  private:
   void WriteAll(const char* bytes, std::size_t length);
+  void WriteAllWhileOpen(const char* bytes, std::size_t length);
 
   int fd_ = -1;
   termios saved_{};

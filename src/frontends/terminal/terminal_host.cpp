@@ -42,7 +42,10 @@ TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& opt
 TerminalHost::~TerminalHost() {
   HandBack(TerminalDevice::Goodbye::kKeepScreen);
   // The credits end without a line break; the shell's prompt gets a line of its own.
-  if (credits_on_terminal_) WriteAllTo(options_.standard_output_fd, "\r\n", 2);
+  if (credits_on_terminal_) {
+    const SignalRelay::BlockingCall blocking;
+    WriteAllTo(options_.standard_output_fd, "\r\n", 2);
+  }
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
@@ -207,21 +210,29 @@ void TerminalHost::HandBack(TerminalDevice::Goodbye goodbye) {
   if (!device_.Active()) return;
   output_.Drain(device_.Fd(), kHandBackDrain);
   // A terminal that has not taken the frame by now gets no more of it (nothing of
-  // the screen may follow the hand-back), only the rest of a character it has begun.
+  // the screen may follow the hand-back), only the rest of a character it has begun
+  // and then the modes back. Those are never dropped: however long the terminal
+  // takes, it must not be left on the reader's screen. An ending signal still ends
+  // the wait at once.
   output_.DropUnsent();
-  output_.Drain(device_.Fd(), kHandBackDrain);
+  const SignalRelay::BlockingCall blocking;
+  output_.DrainWhileOpen(device_.Fd());
   device_.Leave(goodbye);
 }
 
 void TerminalHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   const int fd = options_.standard_output_fd;
+  // Standard output may be a pipe nobody reads: the write may block for good, so
+  // an ending signal must end it. (A reader that has gone just makes it fail.)
   if (::isatty(fd) == 0) {
+    const SignalRelay::BlockingCall blocking;
     WriteAllTo(fd, bytes.data(), bytes.size());
     return;
   }
   // On a terminal the text must not land inside the reader's screen.
   HandBack(TerminalDevice::Goodbye::kClearScreen);
   const std::string text = TextForTerminal(bytes);
+  const SignalRelay::BlockingCall blocking;
   WriteAllTo(fd, text.data(), text.size());
   credits_on_terminal_ = true;
 }

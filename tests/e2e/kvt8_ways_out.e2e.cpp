@@ -1,0 +1,217 @@
+// Every way kvt8 can end, on a real pty behind an emulated terminal: by any signal
+// that ends a process, with standard output a pipe that is full or has no reader,
+// with a terminal that stops reading for a while, and while an audio output blocks
+// at start-up. Each must leave the terminal as it was: the main screen, the cursor
+// shown, the original modes.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "support/pty_terminal.h"
+
+namespace kvt8 {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::PtyProgram;
+using testing::PtyTerminal;
+
+constexpr milliseconds kPatience{5000};
+// How soon a signal must end a program that is blocked: well under a second
+// normally, with room for a loaded machine.
+constexpr milliseconds kPrompt{2000};
+
+PtyProgram Reader() {
+  PtyProgram p;
+  p.argv = {KVT8_EXECUTABLE};
+  p.working_directory = KVT8_MAGAZINE_DIR;
+  p.unset_environment = {"COLORTERM"};
+  p.environment = {{"TERM", "xterm-256color"}};
+  return p;
+}
+
+constexpr int kAnsiRed = 1;
+
+// The main menu's highlight bar on row `row` (columns 2 to 23, on red).
+bool BarOn(PtyTerminal& t, int row) {
+  for (int column = 2; column <= 23; ++column) {
+    if (t.Screen().At(row, column).background_index != kAnsiRed) return false;
+  }
+  return true;
+}
+
+// The main menu with its first item highlighted: the reader is up, in its loop.
+bool MenuShown(PtyTerminal& t) { return t.Screen().AltScreen() && BarOn(t, 1); }
+
+void ExpectTerminalHandedBack(PtyTerminal& t, const termios& before) {
+  EXPECT_FALSE(t.Screen().AltScreen()) << "left on the alternate screen";
+  EXPECT_TRUE(t.Screen().CursorVisible()) << "cursor left hidden";
+  const termios after = t.Modes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+void Sleep(PtyTerminal& t, milliseconds how_long) { t.WaitFor([] { return false; }, how_long); }
+
+// Some of the signals below dump core by default; no core files in the source tree.
+void NoCoreFiles() {
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+}
+
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, RestoresTheTerminalAndEndsByThatSignal) {
+  NoCoreFiles();
+  const int signal_number = GetParam();
+  PtyTerminal t(Reader());
+  const termios before = t.Modes();
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience)) << "no main menu";
+  ::kill(t.Pid(), signal_number);
+  const auto status = t.WaitExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "still running after " << strsignal(signal_number);
+  t.Drain();
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number) << "status " << *status;
+  ExpectTerminalHandedBack(t, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyThatEndsAProcess, EndingSignal,
+                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                           SIGXFSZ, SIGSYS, SIGTRAP, SIGIO, SIGPWR, SIGSTKFLT),
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+TEST(BrokenPipe, ASigpipeIsIgnored) {
+  PtyTerminal t(Reader());
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
+  ::kill(t.Pid(), SIGPIPE);
+  t.Send("\x1b[B");  // Down: the reader still answers
+  EXPECT_TRUE(t.WaitFor([&] { return BarOn(t, 2); }, kPatience));
+  EXPECT_FALSE(t.WaitExit(milliseconds(100)).has_value());
+}
+
+TEST(BrokenPipe, CreditsToAPipeWithoutAReaderEndWithCodeZero) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  ::close(pipe_fds[0]);  // nobody will ever read
+  PtyProgram program = Reader();
+  program.standard_output_fd = pipe_fds[1];
+  PtyTerminal t(program);
+  ::close(pipe_fds[1]);
+  const termios before = t.Modes();
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
+  t.Send("\x1bx");  // Alt-X
+  const auto status = t.WaitExit(milliseconds(10'000));
+  ASSERT_TRUE(status.has_value());
+  t.Drain();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+  ExpectTerminalHandedBack(t, before);
+}
+
+// The credits go to a pipe that is full and never read: the write blocks for good,
+// and the first SIGTERM must end it.
+TEST(BlockedOutsideTheLoop, OneSigtermEndsTheCreditsWriteToAFullPipe) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string filler(4096, 'x');
+  while (::write(pipe_fds[1], filler.data(), filler.size()) > 0) {
+  }
+  ::fcntl(pipe_fds[1], F_SETFL, ::fcntl(pipe_fds[1], F_GETFL) & ~O_NONBLOCK);
+  PtyProgram program = Reader();
+  program.standard_output_fd = pipe_fds[1];
+  PtyTerminal t(program);
+  ::close(pipe_fds[1]);
+  const termios before = t.Modes();
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
+  t.Send("\x1bx");
+  // The hand-back comes just before the credits.
+  ASSERT_TRUE(t.WaitFor([&] { return !t.Screen().AltScreen(); }, milliseconds(10'000)));
+  Sleep(t, milliseconds(300));
+  ASSERT_FALSE(t.WaitExit(milliseconds(0)).has_value()) << "the credits' write did not block";
+  ::kill(t.Pid(), SIGTERM);
+  const auto status = t.WaitExit(kPrompt);
+  ::close(pipe_fds[0]);
+  ASSERT_TRUE(status.has_value()) << "one SIGTERM did not end it";
+  t.Drain();
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+  ExpectTerminalHandedBack(t, before);
+}
+
+// SDL's disk audio writes to a FIFO nobody reads: opening it blocks at start-up.
+TEST(BlockedOutsideTheLoop, OneSigtermEndsAnAudioOpenThatBlocks) {
+  const std::string fifo = ::testing::TempDir() + "kvt8_audio_fifo_" + std::to_string(::getpid());
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  PtyProgram program = Reader();
+  program.environment.emplace_back("SDL_AUDIODRIVER", "disk");
+  program.environment.emplace_back("SDL_DISKAUDIOFILE", fifo);
+  PtyTerminal t(program);
+  const termios before = t.Modes();
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().AltScreen(); }, kPatience));
+  Sleep(t, milliseconds(300));
+  EXPECT_FALSE(MenuShown(t)) << "the audio output did not block";
+  ::kill(t.Pid(), SIGTERM);
+  const auto status = t.WaitExit(kPrompt);
+  std::remove(fifo.c_str());
+  ASSERT_TRUE(status.has_value()) << "one SIGTERM did not end it";
+  t.Drain();
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+  ExpectTerminalHandedBack(t, before);
+}
+
+// Bytes the program has written that the terminal has not read yet.
+int Unread(PtyTerminal& t) {
+  int n = 0;
+  ::ioctl(t.Master(), FIONREAD, &n);
+  return n;
+}
+
+// The terminal stops reading while the reader pages through an article (its
+// output fills the pty), the reader is told to leave, and the terminal only
+// resumes reading well after the exit pause: the modes must still come back.
+TEST(SlowTerminal, StillGetsItsModesBackWhenItResumesReading) {
+  PtyTerminal t(Reader());
+  const termios before = t.Modes();
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitFor(
+      [&] {
+        for (int row = 0; row < 25; ++row) {
+          if (t.Screen().Text(row, 0, 80).find("Notes From The Sysop") != std::string::npos) return true;
+        }
+        return false;
+      },
+      kPatience))
+      << "submenu";
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, kPatience)) << "viewer";
+  // From here on nothing is read. Page down and up, a page of text each time, far
+  // more than the pty holds (about 64 KiB).
+  for (int key = 0; key < 200; ++key) {
+    t.Send(key % 2 == 0 ? "\x1b[6~" : "\x1b[5~");
+    ::usleep(10'000);
+  }
+  ASSERT_GE(Unread(t), 4095) << "the pty did not fill";
+  t.Send("\x1b");  // Esc: back to the menu
+  ::usleep(300'000);
+  t.Send("\x1bx");  // Alt-X
+  ::usleep(7'000'000);  // the exit pause and then some, still not reading
+  const auto status = t.WaitExit(milliseconds(10'000));
+  ASSERT_TRUE(status.has_value());
+  t.Drain();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+  ExpectTerminalHandedBack(t, before);
+}
+
+}  // namespace
+}  // namespace kvt8
