@@ -20,7 +20,7 @@ constexpr milliseconds kQuiet{150};
 PtyProgram Reader(bool true_colour) {
   if (true_colour) return kvt8::bench::ReaderProgram({{"COLORTERM", "truecolor"}});
   PtyProgram p = kvt8::bench::ReaderProgram();
-  p.unset_environment = {"COLORTERM"};
+  p.unset_environment.push_back("COLORTERM");
   return p;
 }
 

@@ -20,12 +20,14 @@ namespace kvt8::bench {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// build/kvt8, started in magazine/ with TERM=xterm-256color and `extra_environment`.
+// build/kvt8, started in magazine/ with TERM=xterm-256color, a UTF-8 locale and
+// `extra_environment`.
 inline kvt8::testing::PtyProgram ReaderProgram(const Environment& extra_environment = {}) {
   kvt8::testing::PtyProgram program;
   program.argv = {KVT8_BINARY_DIR "/kvt8"};
   program.working_directory = KVT8_SOURCE_DIR "/magazine";
-  program.environment = {{"TERM", "xterm-256color"}};
+  program.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
+  program.unset_environment = {"LC_ALL", "LC_CTYPE"};
   program.environment.insert(program.environment.end(), extra_environment.begin(), extra_environment.end());
   return program;
 }

@@ -34,8 +34,8 @@ PtyProgram Reader() {
   PtyProgram p;
   p.argv = {KVT8_EXECUTABLE};
   p.working_directory = KVT8_MAGAZINE_DIR;
-  p.unset_environment = {"COLORTERM"};  // the sixteen standard colours
-  p.environment = {{"TERM", "xterm-256color"}};
+  p.unset_environment = {"COLORTERM", "LC_ALL", "LC_CTYPE"};  // the sixteen standard colours
+  p.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};  // UTF-8 glyphs
   return p;
 }
 

@@ -21,8 +21,10 @@ class VtermScreen {
     std::uint8_t bg_red = 0, bg_green = 0, bg_blue = 0;
   };
 
-  VtermScreen(int rows, int columns) : vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, 1);
+  // `utf8` off: bytes are single characters, as on a terminal in a locale that is
+  // not UTF-8.
+  VtermScreen(int rows, int columns, bool utf8 = true) : vt_(vterm_new(rows, columns)), utf8_(utf8) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(screen_, 1);
     callbacks_.settermprop = &VtermScreen::OnTermProp;
@@ -38,7 +40,7 @@ class VtermScreen {
   // piece that begins with ASCII into U+FFFD.
   void Feed(std::string_view bytes) {
     held_.append(bytes);
-    const std::size_t whole = held_.size() - CutCharacterAtEnd(held_);
+    const std::size_t whole = held_.size() - (utf8_ ? CutCharacterAtEnd(held_) : 0);
     vterm_input_write(vt_, held_.data(), whole);
     vterm_screen_flush_damage(screen_);
     held_.erase(0, whole);
@@ -107,6 +109,7 @@ class VtermScreen {
   }
 
   VTerm* vt_;
+  bool utf8_ = true;
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
   std::string held_;  // the start of a character whose rest has not come yet

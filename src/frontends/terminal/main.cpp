@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string_view>
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
@@ -18,11 +19,13 @@
 
 namespace {
 
-// The terminal's own command-line options (none yet).
-constexpr std::array<kvt8::launch::OptionSpec, 0> kTerminalOptions{};
+// The terminal's own command-line options.
+constexpr std::array<kvt8::launch::OptionSpec, 1> kTerminalOptions{{
+    {"utf8", "", "write UTF-8 whatever the locale's character set", nullptr},
+}};
 
 constexpr kvt8::launch::FrontEnd kFrontEnd{
-    "kvt8", "Reads issue #8 of the KVT magazine in a terminal of at least 80x25.",
+    "kvt8", "Reads issue #8 of the KVT magazine in a terminal of at least 80x24.",
     kTerminalOptions, ""};
 
 // Exit status for a platform failure (no terminal): sysexits' EX_OSERR.
@@ -48,9 +51,10 @@ int RunReader(kvt8::terminal::TerminalHost& host) {
 int main(int argc, char** argv) {
   const kvt8::launch::Launch launch = kvt8::launch::PrepareLaunch(kFrontEnd, argc, argv);
   if (!launch.run) return launch.exit_code;
+  const bool force_utf8 = launch.command_line.Has("utf8");
   std::unique_ptr<kvt8::terminal::TerminalHost> host;
   try {
-    host = kvt8::terminal::OpenTerminalHost();
+    host = kvt8::terminal::OpenTerminalHost(force_utf8);
   } catch (const kvt8::terminal::TerminalUnavailable& e) {
     std::fprintf(stderr, "kvt8: %s\n", e.what());
     return kPlatformFailure;

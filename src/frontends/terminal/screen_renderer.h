@@ -1,46 +1,104 @@
-// Turns the program's text screen into terminal output, sending only what differs
-// from what the terminal already shows: changed cells, cursor moves between them and
-// colour changes as differences from the last colours sent. Pure: it appends bytes
-// to a string and does no I/O, so tests can feed its output to a terminal emulator.
+// Turns the program's text screen into terminal output, sending as few bytes as it
+// can find for the change from what the terminal already shows: changed cells only,
+// the cheapest cursor move between them, colour changes as differences from the
+// last colours sent, runs of blanks erased (ECH, EL) where that is shorter than
+// writing them, a band of rows that moved up or down scrolled inside a scroll region
+// with only the rows that came in drawn, and a clear and full repaint where that is
+// cheaper still. Blanks count as equal whatever their foreground colour, which
+// nothing shows.
 //
-// What it writes assumes a terminal in the state TerminalSession sets up (autowrap
-// off, UTF-8); the 80x25 screen is drawn at the terminal's top-left corner.
+// Pure: it appends bytes to a string and does no I/O, so tests can feed its output
+// to a terminal emulator. What it writes assumes a terminal in the state
+// TerminalDevice::Enter sets up (autowrap off).
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "frontends/terminal/charset.h"
 #include "frontends/terminal/palette.h"
 #include "screen/text_screen.h"
 
 namespace kvt8::terminal {
 
+// Where the 80x25 screen lies on the terminal: its top-left cell, how many of its
+// rows are shown (all 25, or 24 on a terminal of exactly 24 rows, where the last
+// row is left out), and the terminal's size. Cells of the terminal around the
+// screen are the margin, shown in the border colour.
+struct Placement {
+  int top = 0;
+  int left = 0;
+  int rows = screen::kRows;
+  int terminal_rows = screen::kRows;
+  int terminal_columns = screen::kColumns;
+
+  bool HasMargin() const {
+    return terminal_rows > rows || terminal_columns > screen::kColumns;
+  }
+  bool HasRightMargin() const { return left + screen::kColumns < terminal_columns; }
+  friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+// The screen on a terminal of the given size, centred; nullopt when the terminal
+// is too small to show it (fewer than 24 rows or 80 columns). A terminal that
+// does not tell its size (0x0) is taken to be 80x25.
+std::optional<Placement> PlaceScreen(int terminal_rows, int terminal_columns);
+
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(ColourMode mode) : mode_(mode) {}
+  explicit ScreenRenderer(ColourMode mode, Charset charset = Charset::kUtf8);
+
+  // Where the screen goes from now on. A change repaints everything next time.
+  void SetPlacement(const Placement& placement);
+  const Placement& CurrentPlacement() const { return placement_; }
+  // The border colour (0 to 15): the colour of the margin. A change repaints
+  // the margin next time.
+  void SetBorderColour(std::uint8_t colour);
 
   // Forgets what the terminal shows (after a resize, a notice, a resume): the next
   // Render clears the terminal and draws every cell.
   void Invalidate();
 
-  // Appends to `out` the bytes that make the terminal show `wanted`, and from then
-  // on takes `wanted` as shown. Appends nothing when the terminal already shows it.
+  // Appends to `out` the bytes that make the terminal show `wanted` (the rows the
+  // placement shows) and the margin, and from then on takes them as shown.
+  // Appends nothing when the terminal already shows them.
   void Render(const screen::TextScreen& wanted, std::string& out);
 
-  // True when the terminal shows `screen` once everything rendered has arrived.
-  bool Shows(const screen::TextScreen& screen) const { return valid_ && shown_ == screen; }
+  // True when the terminal shows `screen` (and the margin) once everything
+  // rendered has arrived.
+  bool Shows(const screen::TextScreen& screen) const;
+
+  // A cell as the terminal shows it: the glyph (as the lowest code drawn the same
+  // way) in the high byte, the colours in the low byte; a blank keeps only its
+  // background.
+  using Look = std::uint16_t;
+  static constexpr std::size_t kCells = screen::kScreenBytes / 2;
+  using Looks = std::array<Look, kCells>;
+
+  // What the renderer knows of the terminal.
+  struct Known {
+    Looks cells{};
+    int row = -1;     // the cursor, in terminal coordinates; -1 when not known
+    int column = -1;
+    int foreground = -1;  // the colours last sent; -1 when not known
+    int background = -1;  // 0 to 15 (the margin may be bright)
+    SelectedSet selected = SelectedSet::kUnknown;
+  };
 
  private:
-  void MoveTo(int row, int column, const screen::TextScreen& wanted, std::string& out);
-  void SetAttribute(std::uint8_t attribute, std::string& out);
-  // The colours an attribute shows: blink (bit 7) is never used and shows nothing.
-  static std::uint8_t Visible(std::uint8_t attribute) { return attribute & 0x7F; }
+  Looks LooksOf(const screen::TextScreen& screen) const;
+  bool VisibleRowsEqual(const Looks& a, const Looks& b) const;
 
   ColourMode mode_;
-  screen::TextScreen shown_{};
+  Charset charset_;
+  std::array<std::uint8_t, 256> canonical_{};  // each code's lowest look-alike
+  Placement placement_{};
+  int border_ = 0;
+  bool margin_dirty_ = true;
   bool valid_ = false;
-  int cursor_row_ = -1;  // -1: unknown, the next cell needs an absolute move
-  int cursor_column_ = -1;
-  int attribute_ = -1;  // the colours last sent, -1 when unknown
+  Known known_{};
 };
 
 }  // namespace kvt8::terminal

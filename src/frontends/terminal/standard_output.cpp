@@ -8,13 +8,15 @@
 
 namespace kvt8::terminal {
 
-std::string TextForTerminal(std::span<const std::uint8_t> text) {
+std::string TextForTerminal(std::span<const std::uint8_t> text, Charset charset) {
   std::string out;
   out.reserve(text.size() * 3);
+  SelectedSet selected = SelectedSet::kAscii;
   for (std::uint8_t code : text) {
     if (code == '\r' || code == '\n') out += static_cast<char>(code);
-    else AppendGlyph(out, code);
+    else AppendGlyph(out, code, charset, selected);
   }
+  if (selected != SelectedSet::kAscii) out += "\x1b(B";
   return out;
 }
 

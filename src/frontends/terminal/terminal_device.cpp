@@ -16,9 +16,10 @@ namespace {
 // ESC [?1049h: alternate screen (saving the cursor); ESC [?25l: hide the cursor;
 // ESC [?7l: no autowrap, so the last column never scrolls; ESC =: application keypad.
 constexpr char kEnterModes[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b=";
-// ESC [0m: default colours; ESC >: numeric keypad; ESC [?7h: autowrap back;
+// ESC [0m: default colours; ESC ( B: the ASCII set (the screen may have left the
+// line-drawing set selected); ESC >: numeric keypad; ESC [?7h: autowrap back;
 // ESC [?1049l: main screen (restoring the cursor); ESC [?25h: show the cursor.
-constexpr char kLeaveModes[] = "\x1b[0m\x1b>\x1b[?7h\x1b[?1049l\x1b[?25h";
+constexpr char kLeaveModes[] = "\x1b[0m\x1b(B\x1b>\x1b[?7h\x1b[?1049l\x1b[?25h";
 // ESC [2J: clear; ESC [H: home.
 constexpr char kClearAndHome[] = "\x1b[2J\x1b[H";
 

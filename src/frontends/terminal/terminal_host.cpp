@@ -21,6 +21,9 @@ constexpr std::chrono::milliseconds kHandBackDrain{500};
 // signals get their turn under a flood.
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kReadChunksPerWake = 16;
+// The keys that still act while the size notice is up, with Alt: X and Q.
+constexpr std::uint8_t kScanX = 0x2D;
+constexpr std::uint8_t kScanQ = 0x10;
 
 std::optional<platform::Nanoseconds> Earliest(std::optional<platform::Nanoseconds> a,
                                               std::optional<platform::Nanoseconds> b) {
@@ -32,7 +35,7 @@ std::optional<platform::Nanoseconds> Earliest(std::optional<platform::Nanosecond
 }  // namespace
 
 TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& options)
-    : device_(std::move(device)), options_(options), renderer_(options.colours) {
+    : device_(std::move(device)), options_(options), renderer_(options.colours, options.charset) {
   if (options_.handle_signals) signals_.emplace();
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   device_.Enter();
@@ -61,7 +64,7 @@ void TerminalHost::Present(const screen::TextScreen& screen) {
 }
 
 void TerminalHost::Refresh() {
-  if (!device_.Active() || !fits_ || !have_wanted_) return;
+  if (!device_.Active() || notice_up_ || !have_wanted_) return;
   if (!output_.Empty()) {
     // The terminal is behind: finish the old frame first; the newest screen
     // follows once it has gone (from WaitForInput), never a queue of frames.
@@ -77,29 +80,70 @@ void TerminalHost::Refresh() {
 
 void TerminalHost::CheckSize() {
   const TerminalDevice::Size now = device_.QuerySize();
-  // A terminal that does not tell its size is taken to be large enough.
-  const bool fits = (now.rows == 0 && now.columns == 0) ||
-                    (now.rows >= screen::kRows && now.columns >= screen::kColumns);
   const bool changed = now.rows != size_.rows || now.columns != size_.columns;
   size_ = now;
-  fits_ = fits;
+  const std::optional<Placement> placement = PlaceScreen(now.rows, now.columns);
+  notice_up_ = !placement;
   if (!changed) return;
   // Terminals reflow or cut their contents on a resize: draw everything again.
   renderer_.Invalidate();
-  if (!fits_) ShowSizeNotice();
-  else Refresh();
+  if (placement) {
+    renderer_.SetPlacement(*placement);
+    Refresh();
+  } else {
+    ShowSizeNotice();
+  }
+}
+
+std::vector<std::string> SizeNoticeLines(int columns, int rows) {
+  const std::string text = "The reader needs a terminal of at least 80x24; this one is " +
+                           std::to_string(columns) + "x" + std::to_string(rows) +
+                           ". Make it larger to go on. Until then only Alt-X and Alt-Q act: they quit.";
+  const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : text.size();
+  std::vector<std::string> lines(1);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+    // A word wider than the terminal is cut across lines.
+    while (lines.back().size() > width) {
+      std::string rest = lines.back().substr(width);
+      lines.back().resize(width);
+      lines.push_back(std::move(rest));
+    }
+  }
+  return lines;
 }
 
 void TerminalHost::ShowSizeNotice() {
-  std::string notice = "Please make the terminal at least 80x25 (it is " +
-                       std::to_string(size_.columns) + "x" + std::to_string(size_.rows) + ").";
-  if (size_.columns > 0 && notice.size() > static_cast<std::size_t>(size_.columns)) {
-    notice.resize(static_cast<std::size_t>(size_.columns));
-  }
   output_.Drain(device_.Fd(), kHandBackDrain);  // never cut a sequence in half
-  output_.Append("\x1b[0m\x1b[2J\x1b[H");       // default colours, clear, home
-  output_.Append(notice);
+  // ASCII set, default colours, clear, home.
+  output_.Append("\x1b(B\x1b[0m\x1b[2J\x1b[H");
+  const std::vector<std::string> lines = SizeNoticeLines(size_.columns, size_.rows);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (size_.rows > 0 && i >= static_cast<std::size_t>(size_.rows)) break;
+    if (i > 0) output_.Append("\r\n");
+    output_.Append(lines[i]);
+  }
   output_.Flush(device_.Fd());
+}
+
+void TerminalHost::SetBorderColour(std::uint8_t colour) {
+  renderer_.SetBorderColour(colour);
+  Refresh();
+}
+
+void TerminalHost::AcceptKey(const KeyStroke& key, platform::Nanoseconds now) {
+  if (notice_up_) {
+    const bool quits = key.alt && !key.ctrl && (key.scan_code == kScanX || key.scan_code == kScanQ);
+    if (!quits) return;
+  }
+  keyboard_.Accept(key, KeyAction::kPress, now);
 }
 
 void TerminalHost::Wake() {
@@ -113,7 +157,7 @@ bool TerminalHost::WaitForInput(platform::ScanCodeSink& sink,
     const platform::Nanoseconds now = Now();
     strokes_.clear();
     parser_.Expire(now, strokes_);
-    for (const KeyStroke& key : strokes_) keyboard_.Accept(key, KeyAction::kPress, now);
+    for (const KeyStroke& key : strokes_) AcceptKey(key, now);
     scan_codes_.clear();
     keyboard_.TakeDue(now, scan_codes_);
     if (!scan_codes_.empty()) {
@@ -165,7 +209,7 @@ void TerminalHost::ReadInput() {
     const platform::Nanoseconds now = Now();
     strokes_.clear();
     parser_.Feed(std::span<const std::uint8_t>(chunk, static_cast<std::size_t>(n)), now, strokes_);
-    for (const KeyStroke& key : strokes_) keyboard_.Accept(key, KeyAction::kPress, now);
+    for (const KeyStroke& key : strokes_) AcceptKey(key, now);
     if (static_cast<std::size_t>(n) < sizeof chunk) return;
   }
 }
@@ -231,15 +275,16 @@ void TerminalHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   }
   // On a terminal the text must not land inside the reader's screen.
   HandBack(TerminalDevice::Goodbye::kClearScreen);
-  const std::string text = TextForTerminal(bytes);
+  const std::string text = TextForTerminal(bytes, options_.charset);
   const SignalRelay::BlockingCall blocking;
   WriteAllTo(fd, text.data(), text.size());
   credits_on_terminal_ = true;
 }
 
-std::unique_ptr<TerminalHost> OpenTerminalHost() {
+std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8) {
   TerminalHostOptions options;
   options.colours = ColourModeFromColorterm(std::getenv("COLORTERM"));
+  options.charset = force_utf8 ? Charset::kUtf8 : CharsetOfLocale();
   return std::make_unique<TerminalHost>(TerminalDevice::OpenControlling(), options);
 }
 

@@ -3,9 +3,11 @@
 // byte sequences turned into scan codes, with releases made up; signals, resizes and
 // suspends answered; and the terminal handed back as it was on every way out.
 //
-// The 80x25 screen is drawn at the terminal's top-left corner. A terminal smaller
-// than that shows a one-line request for a larger one instead, and the screen comes
-// back whole once the terminal is large enough again.
+// The 80x25 screen is centred on the terminal, on a margin in the border colour; a
+// terminal of exactly 24 rows shows rows 0 to 23. A terminal smaller than that
+// shows a request for a larger one instead, while only Alt-X and Alt-Q act (other
+// keys are dropped), and the screen comes back whole once the terminal is large
+// enough again.
 //
 // Threads: everything runs on the program's thread, except Wake (any thread).
 #pragma once
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/terminal/charset.h"
 #include "frontends/terminal/key_parser.h"
 #include "frontends/terminal/keyboard_model.h"
 #include "frontends/terminal/output_queue.h"
@@ -37,6 +40,8 @@ struct TerminatedBySignal {
 
 struct TerminalHostOptions {
   ColourMode colours = ColourMode::kStandard16;
+  // What the terminal's character set can show: UTF-8, or the line-drawing fallback.
+  Charset charset = Charset::kUtf8;
   // Where standard output goes (the credits at exit), and whether it is a terminal.
   int standard_output_fd = 1;
   // Off for tests that run a host inside a process that has its own handlers.
@@ -67,6 +72,8 @@ class TerminalHost final : public platform::Host {
   // terminal's cursor stays hidden until the terminal is handed back.
   void CursorShapeSet(std::uint8_t, std::uint8_t) override {}
   void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
+  // Repaints the margin around the screen in the new colour.
+  void SetBorderColour(std::uint8_t colour) override;
 
   // Every byte sent to the terminal so far (for measurements).
   std::size_t BytesWritten() const { return output_.BytesWritten(); }
@@ -77,6 +84,9 @@ class TerminalHost final : public platform::Host {
   void Refresh();
   void CheckSize();
   void ShowSizeNotice();
+  // Passes a key on to the keyboard model, unless the size notice is up and the
+  // key is not one that quits.
+  void AcceptKey(const KeyStroke& key, platform::Nanoseconds now);
   void HandleSignals();
   void ReadInput();
   void Resume();
@@ -93,7 +103,7 @@ class TerminalHost final : public platform::Host {
   std::string frame_bytes_;  // reused for each rendered frame
   screen::TextScreen wanted_{};
   bool have_wanted_ = false;
-  bool fits_ = true;
+  bool notice_up_ = false;  // the terminal is too small: the size notice shows
   TerminalDevice::Size size_{};
 
   KeyParser parser_;
@@ -106,7 +116,12 @@ class TerminalHost final : public platform::Host {
 };
 
 // Opens the controlling terminal and sets up a host on it, taking colours from
-// the environment. Throws TerminalUnavailable when there is no terminal.
-std::unique_ptr<TerminalHost> OpenTerminalHost();
+// the environment and the character set from the locale (UTF-8 whatever the
+// locale when `force_utf8`). Throws TerminalUnavailable when there is no terminal.
+std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8 = false);
+
+// The words of the size notice for a terminal of `columns` x `rows`, broken into
+// lines of at most `columns` characters.
+std::vector<std::string> SizeNoticeLines(int columns, int rows);
 
 }  // namespace kvt8::terminal

@@ -2,20 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "frontends/terminal/cp437.h"
 #include "support/vterm_screen.h"
+#include "terminal_cells.h"
 
 namespace kvt8::terminal {
 namespace {
 
 using screen::TextScreen;
 
+struct Mode {
+  ColourMode colours;
+  Charset charset;
+};
+
 // A renderer writing into an emulated 80x25 terminal, as the host sets it up.
-class RendererOnTerminal : public ::testing::TestWithParam<ColourMode> {
+class RendererOnTerminal : public ::testing::TestWithParam<Mode> {
  protected:
-  RendererOnTerminal() : renderer_(GetParam()), terminal_(25, 80) {
+  RendererOnTerminal()
+      : renderer_(GetParam().colours, GetParam().charset),
+        terminal_(25, 80, GetParam().charset == Charset::kUtf8) {
     terminal_.Feed("\x1b[?7l");  // no autowrap, as TerminalDevice::Enter leaves it
   }
 
@@ -28,34 +38,8 @@ class RendererOnTerminal : public ::testing::TestWithParam<ColourMode> {
     return bytes.size();
   }
 
-  // Every cell of the terminal against `expected`: glyph and both colours.
   void ExpectTerminalShows(const TextScreen& expected) {
-    int mismatches = 0;
-    for (int row = 0; row < screen::kRows && mismatches < 5; ++row) {
-      for (int column = 0; column < screen::kColumns && mismatches < 5; ++column) {
-        const std::uint8_t code = expected.CharacterAt(row, column);
-        const std::uint8_t attribute = expected.AttributeAt(row, column);
-        const auto cell = terminal_.At(row, column);
-        const int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07;
-        bool ok = cell.character == kCp437ToUnicode[code];
-        if (GetParam() == ColourMode::kStandard16) {
-          ok = ok && cell.foreground_index == (fg & 8) + AnsiColourOf(fg) &&
-               cell.background_index == AnsiColourOf(bg);
-        } else {
-          const Rgb& f = kVgaPalette[static_cast<std::size_t>(fg)];
-          const Rgb& b = kVgaPalette[static_cast<std::size_t>(bg)];
-          ok = ok && cell.fg_red == f.red && cell.fg_green == f.green && cell.fg_blue == f.blue &&
-               cell.bg_red == b.red && cell.bg_green == b.green && cell.bg_blue == b.blue;
-        }
-        if (!ok) {
-          ++mismatches;
-          ADD_FAILURE() << "row " << row << " column " << column << ": code " << int{code}
-                        << " attribute " << int{attribute} << " shows U+" << std::hex
-                        << static_cast<std::uint32_t>(cell.character) << " fg "
-                        << std::dec << cell.foreground_index << " bg " << cell.background_index;
-        }
-      }
-    }
+    cells::ExpectShows(terminal_, expected, Placement{}, 0, GetParam().colours, GetParam().charset);
   }
 
   static TextScreen Blank() {
@@ -80,11 +64,15 @@ TEST_P(RendererOnTerminal, EveryCodeAndColourIsDrawnAsItsGlyphInItsColours) {
   }
   Show(s);
   ExpectTerminalShows(s);
-  // Screen content never goes out raw: the only control byte is ESC, opening a sequence.
+  // Screen content never goes out raw: the only control bytes are ESC, opening a
+  // sequence, and CR and LF, moving the cursor. Outside UTF-8 everything is ASCII.
   for (char byte : last_bytes_) {
     const auto b = static_cast<unsigned char>(byte);
-    EXPECT_TRUE(b >= 0x20 || b == 0x1B) << int{b};
+    EXPECT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\n') << int{b};
     EXPECT_NE(b, 0x7F);
+    if (GetParam().charset != Charset::kUtf8) {
+      EXPECT_LT(b, 0x80);
+    }
   }
 }
 
@@ -153,20 +141,128 @@ TEST_P(RendererOnTerminal, MovingAHighlightBarIsSmall) {
   const std::size_t bytes = Show(s);
   ExpectTerminalShows(s);
   RecordProperty("bytes", static_cast<int>(bytes));
-  if (GetParam() == ColourMode::kStandard16) {
+  if (GetParam().colours == ColourMode::kStandard16) {
     EXPECT_LT(bytes, 100u);
   } else {
     EXPECT_LT(bytes, 160u);  // 24-bit colours cost about 30 bytes per change
   }
 }
 
-std::string ColourModeName(const ::testing::TestParamInfo<ColourMode>& mode) {
-  return mode.param == ColourMode::kStandard16 ? "Standard16" : "TrueColour";
+// A screen like the viewer's: a frame, and a text window of 21 rows (2 to 22)
+// showing lines `first` on of a text where no two lines have a letter in common
+// at the same place.
+TextScreen ViewerLike(int first) {
+  TextScreen s;
+  for (int row = 0; row < screen::kRows; ++row) {
+    for (int column = 0; column < screen::kColumns; ++column) {
+      const bool frame = row < 2 || row > 22;
+      std::uint8_t code = frame ? 0xC4 : ' ';
+      const int line = first + row - 2;
+      if (!frame && column < 40 + line % 30) code = static_cast<std::uint8_t>('a' + (line + column * 5) % 26);
+      s.WriteCell(screen::OffsetOf(row, column), code, frame ? 0x0F : 0x07);
+    }
+  }
+  return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothColourModes, RendererOnTerminal,
-                         ::testing::Values(ColourMode::kStandard16, ColourMode::kTrueColour),
-                         ColourModeName);
+// The text window moving by fewer lines than its height: the rows scroll inside a
+// region on those rows, and only the rows that came in are drawn.
+TEST_P(RendererOnTerminal, ABandThatMovesIsScrolledAndOnlyTheRowsThatCameInAreDrawn) {
+  struct Case {
+    int from, to;
+    const char* scroll;  // the scroll the band needs
+    std::size_t most_bytes;
+  };
+  const Case cases[] = {
+      {10, 11, "\x1b[3;23r\x1b[S\x1b[r", 100},
+      {11, 10, "\x1b[3;23r\x1b[T\x1b[r", 100},
+      {10, 30, "\x1b[3;23r\x1b[20S\x1b[r", 20 * 75},
+  };
+  for (const Case& c : cases) {
+    renderer_.Invalidate();
+    Show(ViewerLike(c.from));
+    const std::size_t bytes = Show(ViewerLike(c.to));
+    ExpectTerminalShows(ViewerLike(c.to));
+    EXPECT_NE(last_bytes_.find(c.scroll), std::string::npos) << c.from << " to " << c.to;
+    EXPECT_LE(bytes, c.most_bytes) << c.from << " to " << c.to;
+  }
+}
+
+// Blanks that replace text are erased, not written one by one.
+TEST_P(RendererOnTerminal, RunsOfBlanksAreErased) {
+  TextScreen s = Blank();
+  for (int column = 0; column < 80; ++column) {
+    s.WriteCell(screen::OffsetOf(5, column), 'x', 0x1E);
+    s.WriteCell(screen::OffsetOf(6, column), 'y', 0x1E);
+  }
+  Show(s);
+  for (int column = 10; column < 80; ++column) s.WriteCell(screen::OffsetOf(5, column), ' ', 0x17);
+  for (int column = 10; column < 70; ++column) s.WriteCell(screen::OffsetOf(6, column), ' ', 0x07);
+  const std::size_t bytes = Show(s);
+  ExpectTerminalShows(s);
+  EXPECT_LT(bytes, 40u) << last_bytes_;
+}
+
+TEST(ScreenPlacement, CentredOnLargerTerminalsRow24LeftOutOnExactly24Rows) {
+  struct Case {
+    int rows, columns;
+    std::optional<Placement> placement;
+  };
+  const Case cases[] = {
+      {25, 80, Placement{0, 0, 25, 25, 80}},
+      {0, 0, Placement{0, 0, 25, 25, 80}},  // the terminal does not say
+      {24, 80, Placement{0, 0, 24, 24, 80}},
+      {24, 101, Placement{0, 10, 24, 24, 101}},
+      {30, 100, Placement{2, 10, 25, 30, 100}},
+      {26, 81, Placement{0, 0, 25, 26, 81}},
+      {23, 80, std::nullopt},
+      {25, 79, std::nullopt},
+      {60, 40, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlaceScreen(c.rows, c.columns), c.placement) << c.rows << "x" << c.columns;
+  }
+}
+
+// A placed screen on a larger or a 24-row terminal: the margin follows the border
+// colour, and changing the border repaints the margin alone.
+TEST_P(RendererOnTerminal, MarginFollowsTheBorderAndTheScreenStaysPlaced) {
+  const Mode mode = GetParam();
+  for (const auto& [rows, columns] : {std::pair{30, 100}, std::pair{24, 80}, std::pair{25, 83}}) {
+    const Placement placement = *PlaceScreen(rows, columns);
+    ScreenRenderer renderer(mode.colours, mode.charset);
+    renderer.SetPlacement(placement);
+    testing::VtermScreen terminal(rows, columns, mode.charset == Charset::kUtf8);
+    terminal.Feed("\x1b[?7l");
+    std::string bytes;
+    const TextScreen s = ViewerLike(1);
+    renderer.Render(s, bytes);
+    terminal.Feed(bytes);
+    EXPECT_EQ(cells::ExpectShows(terminal, s, placement, 0, mode.colours, mode.charset), 0) << rows << "x" << columns;
+    for (std::uint8_t border : {std::uint8_t{15}, std::uint8_t{0}, std::uint8_t{4}}) {
+      renderer.SetBorderColour(border);
+      bytes.clear();
+      renderer.Render(s, bytes);
+      terminal.Feed(bytes);
+      EXPECT_EQ(cells::ExpectShows(terminal, s, placement, border, mode.colours, mode.charset), 0)
+          << rows << "x" << columns << " border " << int{border};
+      if (!placement.HasMargin()) EXPECT_EQ(bytes, "");
+      else EXPECT_LT(bytes.size(), 60u * static_cast<std::size_t>(rows));
+    }
+  }
+}
+
+std::string ModeName(const ::testing::TestParamInfo<Mode>& mode) {
+  return std::string(mode.param.colours == ColourMode::kStandard16 ? "Standard16" : "TrueColour") +
+         (mode.param.charset == Charset::kUtf8 ? "Utf8" : "LineDrawing");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, RendererOnTerminal,
+                         ::testing::Values(Mode{ColourMode::kStandard16, Charset::kUtf8},
+                                           Mode{ColourMode::kTrueColour, Charset::kUtf8},
+                                           Mode{ColourMode::kStandard16, Charset::kLineDrawing},
+                                           Mode{ColourMode::kTrueColour, Charset::kLineDrawing}),
+                         ModeName);
 
 }  // namespace
 }  // namespace kvt8::terminal

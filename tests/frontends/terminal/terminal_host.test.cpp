@@ -65,6 +65,17 @@ class HostOnPty : public ::testing::Test {
     ::tcgetattr(master_, &t);
     return t;
   }
+  // The terminal and the emulator change size; the host hears of it by SIGWINCH.
+  void Resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+    terminal_.Resize(rows, columns);
+    std::raise(SIGWINCH);
+    WaitOnce(milliseconds(50));
+    Pump();
+  }
   std::vector<std::uint8_t> WaitOnce(milliseconds limit) {
     RecordingSink sink;
     host_->WaitForInput(sink, host_->Now() + limit);
@@ -138,33 +149,43 @@ class HostOnPtyWithSignals : public HostOnPty {
   HostOnPtyWithSignals() { handle_signals_ = true; }
 };
 
-TEST_F(HostOnPtyWithSignals, TooSmallShowsANoticeAndTheScreenComesBackWhole) {
+TEST_F(HostOnPtyWithSignals, TooSmallShowsANoticeOnlyQuitKeysActAndTheScreenComesBackCentred) {
   screen::TextScreen s;
   for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) s.WriteCell(static_cast<screen::ScreenOffset>(i), 'x', 0x1B);
   host_->Present(s);
   Pump();
-  winsize small{};
-  small.ws_row = 20;
-  small.ws_col = 60;
-  ::ioctl(master_, TIOCSWINSZ, &small);
-  terminal_.Resize(20, 60);
-  std::raise(SIGWINCH);
-  WaitOnce(milliseconds(50));
-  Pump();
-  EXPECT_NE(terminal_.Text(0, 0, 40).find("80x25"), std::string::npos) << terminal_.Text(0, 0, 60);
+  Resize(20, 60);
+  EXPECT_NE(terminal_.Text(0, 0, 60).find("80x24"), std::string::npos) << terminal_.Text(0, 0, 60);
+  std::string notice;
+  for (int row = 0; row < 4; ++row) notice += terminal_.Text(row, 0, 60) + " ";
+  EXPECT_NE(notice.find("Alt-X"), std::string::npos) << notice;
+
+  // Keys typed at the notice are dropped, not kept for later; Alt-X still acts.
+  Type("\x1b[Bq\r");
+  EXPECT_TRUE(WaitOnce(milliseconds(150)).empty());
+  Type("\x1bx");
+  EXPECT_EQ(WaitOnce(milliseconds(2000)), (std::vector<std::uint8_t>{0x38, 0x2D}));
+  EXPECT_EQ(WaitOnce(milliseconds(2000)), (std::vector<std::uint8_t>{0xAD, 0xB8}));  // made-up release
 
   s.WriteCell(screen::OffsetOf(24, 79), 'y', 0x4F);  // the program carries on meanwhile
   host_->Present(s);
-  winsize large{};
-  large.ws_row = 30;
-  large.ws_col = 100;
-  ::ioctl(master_, TIOCSWINSZ, &large);
-  terminal_.Resize(30, 100);
-  std::raise(SIGWINCH);
-  WaitOnce(milliseconds(50));
+  Resize(30, 100);  // centred: rows 2 to 26, columns 10 to 89
+  EXPECT_EQ(terminal_.Text(2, 10, 80), std::string(80, 'x'));
+  EXPECT_EQ(terminal_.Text(26, 88, 2), "xy");
+  EXPECT_EQ(terminal_.Text(0, 0, 100), std::string(100, ' '));
+  EXPECT_EQ(terminal_.At(0, 0).background_index, 0);  // the margin, in the black border
+  host_->SetBorderColour(15);
   Pump();
+  EXPECT_EQ(terminal_.At(0, 0).background_index, 15);
+  EXPECT_EQ(terminal_.At(10, 95).background_index, 15);
+  EXPECT_EQ(terminal_.Text(2, 10, 80), std::string(80, 'x'));
+
+  // Exactly 24 rows: the screen's last row is left out, nothing is refused.
+  Resize(24, 80);
   EXPECT_EQ(terminal_.Text(0, 0, 80), std::string(80, 'x'));
-  EXPECT_EQ(terminal_.Text(24, 78, 2), "xy");
+  EXPECT_EQ(terminal_.Text(23, 0, 80), std::string(80, 'x'));
+  Type("\x1b[B");
+  EXPECT_EQ(WaitOnce(milliseconds(2000)), (std::vector<std::uint8_t>{0xE0, 0x50}));
 }
 
 TEST_F(HostOnPtyWithSignals, TerminatingSignalEndsTheWait) {
