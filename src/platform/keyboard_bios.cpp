@@ -138,56 +138,81 @@ std::optional<std::uint16_t> TranslateMake(std::uint8_t make, bool grey, const S
   return code;
 }
 
-void KeyboardBios::OnKeyboardByte(std::uint8_t byte) {
+std::optional<ScanCodeReader::Key> ScanCodeReader::Read(std::uint8_t byte) {
   // Pause sends E1h 1Dh 45h (and E1h 9Dh C5h): not Ctrl and Num Lock, and no key.
   if (byte == 0xE1) {
     pause_bytes_left_ = 2;
-    return;
+    return std::nullopt;
   }
   if (pause_bytes_left_ > 0) {
     --pause_bytes_left_;
-    return;
+    return std::nullopt;
   }
   if (byte == 0xE0) {
     prefix_e0_ = true;
-    return;
+    return std::nullopt;
   }
   const bool grey = prefix_e0_;
   prefix_e0_ = false;
-  const bool released = (byte & 0x80) != 0;
-  const std::uint8_t make = byte & 0x7F;
-  switch (make) {
+  return Key{static_cast<std::uint8_t>(byte & 0x7F), grey, (byte & 0x80) != 0};
+}
+
+bool HeldModifiers::Follow(const ScanCodeReader::Key& key) {
+  const bool down = !key.released;
+  switch (key.make) {
     case 0x2A:  // left Shift; E0 2A is the fake shift some keyboards send
-      if (!grey) left_shift_ = !released;
-      break;
+      if (!key.grey) left_shift_ = down;
+      return true;
     case 0x36:
-      if (!grey) right_shift_ = !released;
-      break;
+      if (!key.grey) right_shift_ = down;
+      return true;
     case 0x1D:
-      (grey ? right_ctrl_ : left_ctrl_) = !released;
-      break;
+      (key.grey ? right_ctrl_ : left_ctrl_) = down;
+      return true;
     case 0x38:
-      (grey ? right_alt_ : left_alt_) = !released;
-      break;
+      (key.grey ? right_alt_ : left_alt_) = down;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void KeyboardBios::OnKeyboardByte(std::uint8_t byte) {
+  const std::optional<ScanCodeReader::Key> key = reader_.Read(byte);
+  if (!key) return;
+  if (held_.Follow(*key)) {
+    UpdateShiftState();
+    return;
+  }
+  switch (key->make) {
     // A lock key toggles on its first make only, not on the repeats while held.
     case 0x3A:
-      if (!released && !caps_lock_held_) state_.caps_lock = !state_.caps_lock;
-      caps_lock_held_ = !released;
+      if (!key->released && !caps_lock_held_) state_.caps_lock = !state_.caps_lock;
+      caps_lock_held_ = !key->released;
       break;
     case 0x45:
-      if (grey) break;
-      if (!released && !num_lock_held_) state_.num_lock = !state_.num_lock;
-      num_lock_held_ = !released;
+      if (key->grey) break;
+      if (!key->released && !num_lock_held_) state_.num_lock = !state_.num_lock;
+      num_lock_held_ = !key->released;
       break;
     default:
-      if (!released) {
-        if (auto code = TranslateMake(make, grey, state_)) Store(*code);
+      if (!key->released) {
+        if (auto code = TranslateMake(key->make, key->grey, state_)) Store(*code);
       }
       break;
   }
-  state_.shift = left_shift_ || right_shift_;
-  state_.ctrl = left_ctrl_ || right_ctrl_;
-  state_.alt = left_alt_ || right_alt_;
+}
+
+void KeyboardBios::RegainKeyboard(const HeldModifiers& held) {
+  held_ = held;
+  reader_.Reset();
+  UpdateShiftState();
+}
+
+void KeyboardBios::UpdateShiftState() {
+  state_.shift = held_.Shift();
+  state_.ctrl = held_.Ctrl();
+  state_.alt = held_.Alt();
 }
 
 void KeyboardBios::Store(std::uint16_t key_code) {

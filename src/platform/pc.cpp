@@ -81,6 +81,7 @@ std::uint16_t Pc::ReadKey() {
 KeyInterruptHandler* Pc::SetKeyboardVector(KeyInterruptHandler* handler) {
   KeyInterruptHandler* previous = keyboard_vector_;
   keyboard_vector_ = handler;
+  if (handler == &bios_ && previous != &bios_) bios_.RegainKeyboard(held_modifiers_);
   return previous;
 }
 
@@ -91,6 +92,7 @@ void Pc::WaitForKeyboardByte() {
 
 void Pc::DeliverScanCode(std::uint8_t byte) {
   ++keyboard_bytes_;
+  if (const auto key = modifier_reader_.Read(byte)) held_modifiers_.Follow(*key);
   if (keyboard_vector_ != nullptr) keyboard_vector_->OnKeyboardByte(byte);
 }
 

@@ -68,7 +68,8 @@ class Pc final : private ScanCodeSink {
   // Waits for a key in the BIOS buffer and takes it. Blocks.
   std::uint16_t ReadKey();
   // The keyboard interrupt vector. Returns the previous handler; the BIOS's own
-  // handler is what it holds at start.
+  // handler is what it holds at start. When the BIOS's handler comes back, its
+  // Shift, Ctrl and Alt state is brought up to what the keys are doing now.
   KeyInterruptHandler* SetKeyboardVector(KeyInterruptHandler* handler);
   KeyInterruptHandler* KeyboardVector() const { return keyboard_vector_; }
   KeyboardBios& Bios() { return bios_; }
@@ -136,6 +137,9 @@ class Pc final : private ScanCodeSink {
   KeyboardBios bios_;
   KeyInterruptHandler* keyboard_vector_ = &bios_;
   std::uint64_t keyboard_bytes_ = 0;
+  // The modifier keys as every byte from the keyboard says, whoever has the vector.
+  ScanCodeReader modifier_reader_;
+  HeldModifiers held_modifiers_;
 
   std::recursive_mutex interrupts_;
   TimerChip timer_;

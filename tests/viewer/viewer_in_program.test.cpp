@@ -25,6 +25,7 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr std::uint8_t kEsc = 0x01, kEnter = 0x1C, kDown = 0x50, kM = 0x32;
+constexpr std::uint8_t kMinus = 0x0C, kRight = 0x4D, kLeftShift = 0x2A, kBreak = 0x80;
 
 // Article names are relative to the current directory: run in a scratch one.
 class InScratchDirectory {
@@ -141,6 +142,42 @@ TEST_F(ViewerInProgram, AMissingArticleLeavesTheMenuAsItWas) {
   EXPECT_EQ(program_.Menus().State().selected, 1);
   EXPECT_FALSE(pc_.Screen() == with_submenu);
   EXPECT_EQ(host_.Inner().BorderHistory(), (std::vector<std::uint8_t>{0x00}));
+}
+
+// A modifier's make or break that the viewer takes never reaches the BIOS; once
+// the menu has the keyboard back, the BIOS's Shift is what the key does now.
+TEST_F(ViewerInProgram, ShiftChangedInTheViewerIsRightInTheMenuAfterwards) {
+  Press(kDown, true);
+  Press(kEnter);  // opens "Interviews"
+  RunScript();
+  const auto& music = program_.Music();
+  const std::uint8_t attenuation = music.Attenuation();
+
+  // Shift-Right opens the article; Shift is let go in the viewer; Esc leaves.
+  host_.Inner().QueueBytes({kLeftShift}, milliseconds(100));
+  Press(kRight, true);
+  host_.Inner().QueueBytes({kLeftShift | kBreak}, milliseconds(100));
+  Press(kEsc);
+  RunScript();
+  ASSERT_EQ(pc_.KeyboardVector(), &pc_.Bios());
+  EXPECT_FALSE(pc_.Bios().Shifts().shift);
+  Press(kMinus);  // minus, not underscore: quieter
+  RunScript();
+  EXPECT_EQ(music.Attenuation(), attenuation + 1);
+
+  // Shift pressed in the viewer and still held on leaving: the menu sees it held.
+  Press(kRight, true);
+  host_.Inner().QueueBytes({kLeftShift}, milliseconds(100));
+  Press(kEsc);
+  RunScript();
+  EXPECT_TRUE(pc_.Bios().Shifts().shift);
+  Press(kMinus);  // underscore: nothing
+  RunScript();
+  EXPECT_EQ(music.Attenuation(), attenuation + 1);
+  host_.Inner().QueueBytes({kLeftShift | kBreak}, milliseconds(100));
+  Press(kMinus);
+  RunScript();
+  EXPECT_EQ(music.Attenuation(), attenuation + 2);
 }
 
 }  // namespace

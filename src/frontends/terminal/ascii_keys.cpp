@@ -37,6 +37,7 @@ constexpr CharacterTable BuildTable() {
     }
   }
   set(' ', scan::kSpace, false);
+  set('+', scan::kKeypadPlus, false);
   // C0 controls: Ctrl with the letter (or symbol) key whose code is the control's.
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     const auto control = static_cast<char>(letter - 'a' + 1);

@@ -4,11 +4,12 @@
 //
 // A terminal that reports only presses needs the releases made up
 // (SynthesizedReleases); one that reports presses, repeats and releases (the kitty
-// keyboard protocol) can pass them through with another implementation.
+// keyboard protocol) has them passed on as they come (ReportedReleases).
 //
 // Threads: used on the program's thread only.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -19,12 +20,12 @@
 
 namespace kvt8::terminal {
 
-enum class KeyAction { kPress, kRepeat, kRelease };
-
 class KeyboardModel {
  public:
   virtual ~KeyboardModel() = default;
-  // A key event reported at `now`.
+  // A key event reported at `now`. Any sequence of events is taken (a release of a
+  // key not down, a repeat without a press): the scan codes keep every make
+  // followed by its break, whatever comes.
   virtual void Accept(const KeyStroke& key, KeyAction action, platform::Nanoseconds now) = 0;
   // Appends the scan codes due at `now`. Each call delivers at most one key's make,
   // so a make is seen by the program for at least one whole wait.
@@ -59,6 +60,53 @@ class SynthesizedReleases final : public KeyboardModel {
   std::deque<KeyStroke> queue_;
   std::optional<KeyStroke> held_;
   platform::Nanoseconds last_make_{0};
+};
+
+// For terminals that report presses, repeats and releases. Each event is passed on
+// in order: a press or repeat as the key's make, a release as its break, so a key
+// is down for the PC exactly as long as the user holds it. The PC's Shift, Ctrl and
+// Alt follow the modifier keys' own events and, before each make, the modifiers the
+// terminal reports with the key. A tap (a form with no release to come, such as
+// pasted text) is made and then released at the next delivery, its modifiers with
+// it.
+class ReportedReleases final : public KeyboardModel {
+ public:
+  // Events waiting for their turn. Beyond this (a flood) the queue is cut down to
+  // what it leaves behind: the breaks of keys it releases, the makes of keys it
+  // leaves down, and its last key if that was a tap.
+  static constexpr std::size_t kQueueLimit = 64;
+
+  void Accept(const KeyStroke& key, KeyAction action, platform::Nanoseconds now) override;
+  void TakeDue(platform::Nanoseconds now, std::vector<std::uint8_t>& scan_codes) override;
+  std::optional<platform::Nanoseconds> Deadline(platform::Nanoseconds now) const override;
+
+  // Whether the PC has been told that the key is down.
+  bool Down(const KeyStroke& key) const { return down_[Index(key)]; }
+
+ private:
+  struct Event {
+    KeyStroke key;
+    KeyAction action;
+  };
+  struct Tap {
+    KeyStroke key;
+    std::bitset<256> modifiers_made;
+  };
+
+  // The key's place in the PC's key table: scan code, plus 80h when grey.
+  static std::size_t Index(const KeyStroke& key) {
+    return static_cast<std::size_t>(key.scan_code & 0x7F) | (key.grey ? 0x80u : 0u);
+  }
+  void Make(const KeyStroke& key, std::vector<std::uint8_t>& out);
+  void Break(const KeyStroke& key, std::vector<std::uint8_t>& out);
+  // Makes and breaks modifier keys until the PC's Shift, Ctrl and Alt are the
+  // key's; returns the modifier keys it made.
+  std::bitset<256> MatchModifiers(const KeyStroke& key, std::vector<std::uint8_t>& out);
+  void CutQueue();
+
+  std::deque<Event> queue_;
+  std::optional<Tap> tap_;  // a tap made, to be released at the next delivery
+  std::bitset<256> down_;   // what the PC has been told is down
 };
 
 // The scan codes of a key's make and of its break, modifiers included.

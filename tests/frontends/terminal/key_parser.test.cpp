@@ -13,6 +13,12 @@ void PrintTo(const KeyStroke& k, std::ostream* os) {
       << (k.ctrl ? " ctrl" : "") << (k.alt ? " alt" : "") << "}";
 }
 
+void PrintTo(const KeyEvent& e, std::ostream* os) {
+  PrintTo(e.key, os);
+  constexpr const char* kNames[] = {" press", " repeat", " release", " tap"};
+  *os << kNames[static_cast<int>(e.action)];
+}
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -27,6 +33,22 @@ std::vector<KeyStroke> FeedAll(KeyParser& parser, const std::string& bytes, plat
   std::vector<KeyStroke> out;
   parser.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at, out);
   return out;
+}
+
+std::vector<KeyEvent> FeedEvents(KeyParser& parser, const std::string& bytes,
+                                 platform::Nanoseconds at = platform::Nanoseconds(0)) {
+  std::vector<KeyEvent> out;
+  parser.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at, out);
+  return out;
+}
+
+KeyEvent Press(KeyStroke k) { return KeyEvent{k, KeyAction::kPress}; }
+KeyEvent Repeat(KeyStroke k) { return KeyEvent{k, KeyAction::kRepeat}; }
+KeyEvent Release(KeyStroke k) { return KeyEvent{k, KeyAction::kRelease}; }
+KeyEvent Tap(KeyStroke k) { return KeyEvent{k, KeyAction::kTap}; }
+KeyStroke With(KeyStroke k, bool shift, bool ctrl, bool alt) {
+  k.shift = shift, k.ctrl = ctrl, k.alt = alt;
+  return k;
 }
 
 struct ParseCase {
@@ -46,7 +68,7 @@ TEST(KeyParser, SequencesBecomeKeys) {
       {"page up and down", "\x1b[5~\x1b[6~", {Grey(0x49), Grey(0x51)}},
       {"insert and delete", "\x1b[2~\x1b[3~", {Grey(0x52), Grey(0x53)}},
       {"enter, esc-less controls", "\r\t\x7f\b", {Plain(0x1C), Plain(0x0F), Plain(0x0E), Plain(0x0E)}},
-      {"minus, equals, plus", "-=+", {Plain(0x0C), Plain(0x0D), Shifted(0x0D)}},
+      {"minus, equals, and plus as the keypad's", "-=+", {Plain(0x0C), Plain(0x0D), Plain(0x4E)}},
       {"m and M", "mM", {Plain(0x32), Shifted(0x32)}},
       {"digits and symbols", "1!0)/?", {Plain(0x02), Shifted(0x02), Plain(0x0B), Shifted(0x0B), Plain(0x35), Shifted(0x35)}},
       {"letters and space", "qZ ", {Plain(0x10), Shifted(0x2C), Plain(0x39)}},
@@ -77,19 +99,119 @@ TEST(KeyParser, SequencesBecomeKeys) {
   }
 }
 
+struct EventCase {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyEvent> events;
+};
+
+// The forms of the kitty keyboard protocol and of xterm's modifyOtherKeys, with
+// what each event does; the legacy forms, which report no release, as taps.
+TEST(KeyParser, ProtocolFormsCarryTheirEventTypes) {
+  const EventCase cases[] = {
+      {"text key: press, repeat, release", "\x1b[97u\x1b[97;1:2u\x1b[97;1:3u",
+       {Press(Plain(0x1E)), Repeat(Plain(0x1E)), Release(Plain(0x1E))}},
+      {"modifier bits", "\x1b[109;5u\x1b[120;3u\x1b[61;2u\x1b[49;8:3u",
+       {Press(Ctrl(0x32)), Press(Alt(0x2D)), Press(Shifted(0x0D)), Release(With(Plain(0x02), true, true, true))}},
+      {"lock bits are no modifier", "\x1b[97;65u\x1b[97;129u", {Press(Plain(0x1E)), Press(Plain(0x1E))}},
+      {"enter, esc, tab, backspace as codes", "\x1b[13u\x1b[27u\x1b[9u\x1b[127u",
+       {Press(Plain(0x1C)), Press(Plain(0x01)), Press(Plain(0x0F)), Press(Plain(0x0E))}},
+      {"keypad keys apart from the grey ones", "\x1b[57413u\x1b[57412u\x1b[57419u\x1b[57407u\x1b[57414u\x1b[57423;1:3u",
+       {Press(Plain(0x4E)), Press(Plain(0x4A)), Press(Plain(0x48)), Press(Plain(0x48)), Press(Grey(0x1C)),
+        Release(Plain(0x47))}},
+      {"modifier keys' own events, without their bits", "\x1b[57441;2u\x1b[57441;2:3u\x1b[57448;5u\x1b[57443;3:3u",
+       {Press(Plain(0x2A)), Release(Plain(0x2A)), Press(Grey(0x1D)), Release(Plain(0x38))}},
+      {"cursor keys with event types", "\x1b[A\x1b[1;1:2A\x1b[1;1:3A\x1b[1;2:3B",
+       {Press(Grey(0x48)), Repeat(Grey(0x48)), Release(Grey(0x48)), Release(With(Grey(0x50), true, false, false))}},
+      {"tilde keys with event types", "\x1b[5;1:3~\x1b[6;5:2~\x1b[13;1:3~",
+       {Release(Grey(0x49)), Repeat(With(Grey(0x51), false, true, false)), Release(Plain(0x3D))}},
+      {"modifyOtherKeys", "\x1b[27;5;109~\x1b[27;3;120~\x1b[27;5;13~\x1b[27;2;65~",
+       {Press(Ctrl(0x32)), Press(Alt(0x2D)), Press(Ctrl(0x1C)), Press(Shifted(0x1E))}},
+      {"unknown codes and event types name no key", "\x1b[57358u\x1b[1114111u\x1b[97;1:4u\x1b[97:65:1:2u\x1b[>1u", {}},
+      {"answers to queries are no keys", "\x1b[?11u\x1b[?62;22c", {}},
+      {"legacy forms are taps, CSI forms presses", "a\x1bx\x1bOA\x1b[B",
+       {Tap(Plain(0x1E)), Tap(Alt(0x2D)), Tap(Grey(0x48)), Press(Grey(0x50))}},
+  };
+  for (const EventCase& c : cases) {
+    KeyParser parser;
+    EXPECT_EQ(FeedEvents(parser, c.bytes), c.events) << c.name;
+    EXPECT_FALSE(parser.Pending()) << c.name;
+  }
+}
+
+TEST(KeyParser, RepliesToTheKeyboardQueriesAreNoted) {
+  struct Case {
+    std::string bytes;
+    bool attributes;
+    std::optional<std::uint32_t> kitty_flags;
+  } cases[] = {
+      {"", false, std::nullopt},
+      {"\x1b[?0u\x1b[?62;22c", true, 0},
+      {"\x1b[?11u", false, 11},
+      {"\x1b[?1;2c", true, std::nullopt},
+      {"\x1b[?1;2c\x1b[?0u", true, std::nullopt},  // after the attributes: no answer to the query
+      {"j\x1b[?0uk\x1b[?64;1c", true, 0},          // keys typed meanwhile are keys still
+  };
+  for (const Case& c : cases) {
+    KeyParser parser;
+    FeedEvents(parser, c.bytes);
+    EXPECT_EQ(parser.TerminalReplies().device_attributes, c.attributes) << c.bytes;
+    EXPECT_EQ(parser.TerminalReplies().kitty_flags, c.kitty_flags) << c.bytes;
+  }
+  KeyParser parser;
+  EXPECT_EQ(FeedEvents(parser, "j\x1b[?0uk\x1b[?64;1c"), (std::vector<KeyEvent>{Tap(Plain(0x24)), Tap(Plain(0x25))}));
+}
+
+TEST(KeyParser, EightBitMetaIsAltWhereSwitchedOn) {
+  const EventCase cases[] = {
+      {"UTF-8 U+00F8 is Alt-x, U+00F1 Alt-q", "\xc3\xb8\xc3\xb1", {Tap(Alt(0x2D)), Tap(Alt(0x10))}},
+      {"with Shift: U+00D8 is Alt-X", "\xc3\x98", {Tap(With(Plain(0x2D), true, false, true))}},
+      {"U+00A0 is Alt-space, U+00AD Alt-minus", "\xc2\xa0\xc2\xad", {Tap(Alt(0x39)), Tap(Alt(0x0C))}},
+      {"raw bytes", "\xf8\xb1\xad", {Tap(Alt(0x2D)), Tap(Alt(0x02)), Tap(Alt(0x0C))}},
+      {"a lead byte with no continuation is a meta key", "\xe1" "a\xc3\x1b[A",
+       {Tap(Alt(0x1E)), Tap(Plain(0x1E)), Tap(With(Plain(0x2E), true, false, true)), Press(Grey(0x48))}},
+      {"other characters are skipped", "\xc2\x80\xc4\x80\xe2\x96\xba\xf0\x9f\x98\x80z", {Tap(Plain(0x2C))}},
+      {"C1 bytes are no key", "\x9b\x8f", {}},
+  };
+  for (const EventCase& c : cases) {
+    KeyParser parser;
+    parser.SetEightBitMeta(true);
+    EXPECT_EQ(FeedEvents(parser, c.bytes), c.events) << c.name;
+    EXPECT_FALSE(parser.Pending()) << c.name;
+    KeyParser off;
+    for (const KeyEvent& e : FeedEvents(off, c.bytes)) EXPECT_FALSE(e.key.alt) << c.name;
+  }
+}
+
+TEST(KeyParser, ALoneLeadByteUnderEightBitMetaIsResolvedAtTheTimeout) {
+  KeyParser parser;
+  parser.SetEightBitMeta(true);
+  EXPECT_TRUE(FeedEvents(parser, "\xf1", milliseconds(10)).empty());
+  ASSERT_EQ(parser.Deadline(), milliseconds(10) + KeyParser::kEscapeTimeout);
+  std::vector<KeyEvent> out;
+  parser.Expire(milliseconds(10) + KeyParser::kEscapeTimeout, out);
+  EXPECT_EQ(out, std::vector<KeyEvent>{Tap(Alt(0x10))});
+  EXPECT_FALSE(parser.Pending());
+}
+
 TEST(KeyParser, SequenceSplitAcrossReadsCompletesOnItsLastByte) {
-  const std::string sequences[] = {"\x1b[A", "\x1bOm", "\x1b[5~", "\x1b[1;5B", "\x1bx"};
+  const std::string sequences[] = {"\x1b[A", "\x1bOm", "\x1b[5~", "\x1b[1;5B", "\x1bx",
+                                   "\x1b[57413;1:3u", "\x1b[27;5;109~", "\x1b[1;2:2A"};
   for (const std::string& s : sequences) {
     KeyParser whole;
-    const auto expected = FeedAll(whole, s, platform::Nanoseconds(0));
+    const auto expected = FeedEvents(whole, s);
     ASSERT_EQ(expected.size(), 1u);
     for (std::size_t cut = 1; cut < s.size(); ++cut) {
       KeyParser parser;
-      EXPECT_TRUE(FeedAll(parser, s.substr(0, cut), milliseconds(0)).empty());
+      EXPECT_TRUE(FeedEvents(parser, s.substr(0, cut)).empty());
       EXPECT_TRUE(parser.Pending());
-      EXPECT_EQ(FeedAll(parser, s.substr(cut), milliseconds(10)), expected) << "cut at " << cut;
+      EXPECT_EQ(FeedEvents(parser, s.substr(cut), milliseconds(10)), expected) << "cut at " << cut;
     }
   }
+  KeyParser meta;  // a UTF-8 meta character cut after its lead byte
+  meta.SetEightBitMeta(true);
+  EXPECT_TRUE(FeedEvents(meta, "\xc3").empty());
+  EXPECT_EQ(FeedEvents(meta, "\xb8", milliseconds(10)), std::vector<KeyEvent>{Tap(Alt(0x2D))});
 }
 
 TEST(KeyParser, LoneEscapeIsEscOnceItsTimeoutPasses) {

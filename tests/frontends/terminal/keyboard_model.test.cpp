@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace kvt8::terminal {
@@ -16,7 +17,7 @@ const KeyStroke kAltX{0x2D, false, false, false, true};
 const KeyStroke kPlus{0x0D, false, true};
 
 // One wait of the program: what the model delivers at `at_ms`.
-Bytes Take(SynthesizedReleases& model, int at_ms) {
+Bytes Take(KeyboardModel& model, int at_ms) {
   Bytes out;
   model.TakeDue(milliseconds(at_ms), out);
   return out;
@@ -101,6 +102,106 @@ TEST(KeyboardModel, AFloodIsBoundedKeepsTheNewestKeyAndNothingStaysDown) {
   EXPECT_EQ(breaks, makes);
   EXPECT_EQ(last_make, (Bytes{0xE0, 0xC8, 0x38, 0x2D}));
   EXPECT_FALSE(model.Holding());
+}
+
+// --- ReportedReleases: the terminal says when keys go up ---
+
+const KeyStroke kShiftKey{0x2A};
+const KeyStroke kRightCtrlKey{0x1D, true};
+const KeyStroke kShiftRight{0x4D, true, true};
+const KeyStroke kCtrlM{0x32, false, false, true};
+const KeyStroke kPlainA{0x1E};
+const KeyStroke kShiftedX{0x2D, false, true};
+
+struct Step {
+  KeyStroke key;
+  KeyAction action;
+};
+
+// Accepts all the events at once, then takes one delivery per wait until none is due.
+std::vector<Bytes> Deliveries(ReportedReleases& model, const std::vector<Step>& steps) {
+  for (const Step& s : steps) model.Accept(s.key, s.action, milliseconds(0));
+  std::vector<Bytes> out;
+  for (int wait = 1; model.Deadline(milliseconds(wait)).has_value() && wait < 100; ++wait) {
+    out.push_back(Take(model, wait));
+  }
+  return out;
+}
+
+TEST(ReportedReleases, EventsPassOnAsMakesAndBreaksOneKeyPerWait) {
+  using A = KeyAction;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Bytes> deliveries;
+  } cases[] = {
+      {"press, repeats, release", {{kUp, A::kPress}, {kUp, A::kRepeat}, {kUp, A::kRepeat}, {kUp, A::kRelease}},
+       {{0xE0, 0x48}, {0xE0, 0x48}, {0xE0, 0x48}, {0xE0, 0xC8}}},
+      {"a press and its release in one read still take two waits", {{kDown, A::kPress}, {kDown, A::kRelease}},
+       {{0xE0, 0x50}, {0xE0, 0xD0}}},
+      {"a held key and another one: each held as reported",
+       {{kUp, A::kPress}, {kDown, A::kPress}, {kDown, A::kRelease}, {kUp, A::kRelease}},
+       {{0xE0, 0x48}, {0xE0, 0x50}, {0xE0, 0xD0, 0xE0, 0xC8}}},
+      {"the modifier key's own events go first",
+       {{kShiftKey, A::kPress}, {kShiftRight, A::kPress}, {kShiftRight, A::kRelease}, {kShiftKey, A::kRelease}},
+       {{0x2A, 0xE0, 0x4D}, {0xE0, 0xCD, 0xAA}}},
+      {"right ctrl is grey", {{kRightCtrlKey, A::kPress}, {kRightCtrlKey, A::kRelease}}, {{0xE0, 0x1D, 0xE0, 0x9D}}},
+      {"modifier bits without the key's events: made, then let go by the next key's bits",
+       {{kCtrlM, A::kPress}, {kCtrlM, A::kRelease}, {kPlainA, A::kPress}, {kPlainA, A::kRelease}},
+       {{0x1D, 0x32}, {0xB2, 0x9D, 0x1E}, {0x9E}}},
+      {"a tap is released at the next delivery, its modifiers with it", {{kShiftedX, A::kTap}, {kPlainA, A::kTap}},
+       {{0x2A, 0x2D}, {0xAD, 0xAA, 0x1E}, {0x9E}}},
+      {"a release of a key never down sends nothing", {{kDown, A::kRelease}, {kShiftKey, A::kRelease}}, {{}}},
+  };
+  for (const Case& c : cases) {
+    ReportedReleases model;
+    EXPECT_EQ(Deliveries(model, c.steps), c.deliveries) << c.name;
+    EXPECT_FALSE(model.Down(kUp) || model.Down(kDown) || model.Down(kShiftKey)) << c.name;
+  }
+}
+
+TEST(ReportedReleases, AHeldKeyStaysDownWithNoTimeout) {
+  ReportedReleases model;
+  model.Accept(kUp, KeyAction::kPress, milliseconds(0));
+  EXPECT_EQ(Take(model, 0), (Bytes{0xE0, 0x48}));
+  EXPECT_FALSE(model.Deadline(milliseconds(0)).has_value());
+  EXPECT_TRUE(Take(model, 60'000).empty());
+  EXPECT_TRUE(model.Down(kUp));
+  model.Accept(kUp, KeyAction::kRelease, milliseconds(60'000));
+  EXPECT_EQ(Take(model, 60'000), (Bytes{0xE0, 0xC8}));
+}
+
+TEST(ReportedReleases, AFloodIsCutToWhatItLeavesAndEveryMakeGetsItsBreak) {
+  ReportedReleases model;
+  model.Accept(kShiftKey, KeyAction::kPress, milliseconds(0));
+  for (int i = 0; i < 10'000; ++i) {
+    const KeyStroke key = i % 2 ? kUp : kDown;
+    model.Accept(key, KeyAction::kPress, milliseconds(0));
+    model.Accept(key, KeyAction::kRepeat, milliseconds(0));
+    model.Accept(key, KeyAction::kRelease, milliseconds(0));
+    model.Accept(kPlainA, KeyAction::kTap, milliseconds(0));
+  }
+  model.Accept(kDown, KeyAction::kPress, milliseconds(0));  // held at the end
+  model.Accept(kShiftKey, KeyAction::kRelease, milliseconds(0));
+  std::map<int, int> balance;  // makes minus breaks per key
+  int deliveries = 0;
+  for (int t = 0; model.Deadline(milliseconds(t)).has_value(); ++t) {
+    ASSERT_LT(++deliveries, 200) << "the backlog was not cut";
+    bool grey = false;
+    for (std::uint8_t b : Take(model, t)) {
+      if (b == 0xE0) {
+        grey = true;
+        continue;
+      }
+      balance[(b & 0x7F) | (grey ? 0x80 : 0)] += (b & 0x80) ? -1 : 1;
+      grey = false;
+    }
+  }
+  for (const auto& [key, makes_minus_breaks] : balance) {
+    EXPECT_EQ(makes_minus_breaks, key == 0xD0 ? 1 : 0) << std::hex << key;
+  }
+  EXPECT_TRUE(model.Down(kDown));
+  EXPECT_FALSE(model.Down(kUp) || model.Down(kShiftKey) || model.Down(kPlainA));
 }
 
 }  // namespace
