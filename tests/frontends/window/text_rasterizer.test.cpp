@@ -73,8 +73,9 @@ TEST(TextRasterizer, LineGraphicsJoinAcrossCellsAndOtherGlyphsKeepAGap) {
     std::uint8_t code;
     bool joins;
   };
-  const Case cases[] = {{0xC4, true},  {0xCD, true},  {0xDB, true}, {0xC5, true},  {0xDF, true},
-                        {0xB0, false}, {0xB2, false}, {'A', false}, {0xBF, false}, {0xE0, false}};
+  // Each glyph lights its eighth column somewhere, so the ninth column's rule shows.
+  const Case cases[] = {{0xC4, true},  {0xCD, true},  {0xDB, true}, {0xC5, true}, {0xDF, true},
+                        {0xB0, false}, {0xB2, false}, {'M', false}, {'_', false}, {0x08, false}};
   const int row = 3, first_column = 20, run = 4;
   for (const Case& c : cases) {
     TextScreen s = BlankScreen();
@@ -82,6 +83,8 @@ TEST(TextRasterizer, LineGraphicsJoinAcrossCellsAndOtherGlyphsKeepAGap) {
     TextRasterizer r;
     r.Update(s);
     const auto glyph = GlyphRows(c.code);
+    ASSERT_TRUE(std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t b) { return b & 1; }))
+        << "code " << int{c.code};
     for (int y = 0; y < kCellHeight; ++y) {
       const bool eighth_on = (glyph[static_cast<std::size_t>(y)] & 0x01) != 0;
       for (int k = 0; k < run; ++k) {
