@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/finished_program.h"
 #include "support/pty_terminal.h"
 
 namespace kvt8 {
@@ -17,83 +18,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
+using testing::FinishedProgram;
 using testing::PtyProgram;
 using testing::PtyTerminal;
+using testing::ScratchFolder;
 
 constexpr milliseconds kPatience{5000};
 
-struct Finished {
-  int exit_code = -1;
-  std::string standard_output;
-  std::string standard_error;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return text;
-}
-
-// Runs kvt8 with `arguments` in `folder`, standard input at /dev/null, and no
-// terminal to hand; only for runs that end on their own.
-Finished RunTo(const fs::path& folder, std::vector<std::string> arguments) {
+// kvt8 with `arguments`, started in `folder`, run to its end.
+FinishedProgram RunKvt8(const fs::path& folder, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), KVT8_EXECUTABLE);
-  int out[2];
-  int err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0) _exit(126);
-    const int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
-    std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    _exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Finished finished;
-  finished.standard_output = ReadAll(out[0]);  // small outputs: no deadlock between the two
-  finished.standard_error = ReadAll(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) finished.exit_code = WEXITSTATUS(status);
-  return finished;
+  return testing::RunToEnd(std::move(arguments), folder);
 }
-
-// A folder of no use to the reader, removed after the test.
-class EmptyFolder {
- public:
-  EmptyFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kvt8-e2e-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~EmptyFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::size_t CountLines(const std::string& text) {
   return std::count(text.begin(), text.end(), '\n');
 }
 
 TEST(Kvt8CommandLine, HelpVersionAndUsageErrors) {
-  EmptyFolder folder;
-  const Finished help = RunTo(folder.Path(), {"--help"});
+  ScratchFolder folder;
+  const FinishedProgram help = RunKvt8(folder.Path(), {"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.standard_error, "");
   for (const char* part : {"usage: kvt8 ", "--magazine DIR", "--where", "Alt-X", "PgDn",
@@ -101,7 +45,7 @@ TEST(Kvt8CommandLine, HelpVersionAndUsageErrors) {
     EXPECT_NE(help.standard_output.find(part), std::string::npos) << part;
   }
 
-  const Finished version = RunTo(folder.Path(), {"--version"});
+  const FinishedProgram version = RunKvt8(folder.Path(), {"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.standard_output, "kvt8 " KVT8_VERSION "\n");
 
@@ -116,7 +60,7 @@ TEST(Kvt8CommandLine, HelpVersionAndUsageErrors) {
       {{"--magazine", (folder.Path() / "absent").string()}, "cannot read the folder"},
   };
   for (const Bad& b : bad) {
-    const Finished f = RunTo(folder.Path(), b.arguments);
+    const FinishedProgram f = RunKvt8(folder.Path(), b.arguments);
     EXPECT_EQ(f.exit_code, 64) << b.reason;
     EXPECT_EQ(f.standard_output, "") << b.reason;
     EXPECT_EQ(CountLines(f.standard_error), 1u) << f.standard_error;
@@ -126,7 +70,7 @@ TEST(Kvt8CommandLine, HelpVersionAndUsageErrors) {
 }
 
 TEST(Kvt8CommandLine, WhereNamesTheFolderChosen) {
-  EmptyFolder folder;
+  ScratchFolder folder;
   const fs::path magazine = KVT8_MAGAZINE_DIR;
   struct Case {
     fs::path started_in;
@@ -141,7 +85,7 @@ TEST(Kvt8CommandLine, WhereNamesTheFolderChosen) {
       {folder.Path(), {"--where"}, "no folder with the issue's articles\n"},
   };
   for (const Case& c : cases) {
-    const Finished f = RunTo(c.started_in, c.arguments);
+    const FinishedProgram f = RunKvt8(c.started_in, c.arguments);
     EXPECT_EQ(f.exit_code, 0);
     EXPECT_EQ(f.standard_output, c.expected);
   }
@@ -167,7 +111,7 @@ PtyProgram ReaderIn(const fs::path& folder, std::vector<std::string> arguments) 
 }
 
 TEST(Kvt8CommandLine, MagazineGivenFromElsewhereOpensAnArticle) {
-  EmptyFolder folder;
+  ScratchFolder folder;
   PtyTerminal t(ReaderIn(folder.Path(), {"--magazine", KVT8_MAGAZINE_DIR}));
   ASSERT_TRUE(t.WaitFor([&] { return MenuUp(t); }, kPatience));
   t.Send("\r");  // the first section
@@ -186,7 +130,7 @@ TEST(Kvt8CommandLine, MagazineGivenFromElsewhereOpensAnArticle) {
 
 // Without the articles the reader still runs; the warning comes after the credits.
 TEST(Kvt8CommandLine, NoArticlesAnywhereWarnsAfterTheCredits) {
-  EmptyFolder folder;
+  ScratchFolder folder;
   PtyTerminal t(ReaderIn(folder.Path(), {}));
   ASSERT_TRUE(t.WaitFor([&] { return MenuUp(t); }, kPatience));
   t.Send("\x1bx");
