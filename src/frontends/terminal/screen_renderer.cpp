@@ -480,18 +480,6 @@ void ScreenRenderer::Render(const screen::TextScreen& wanted, std::string& out) 
     }
   };
 
-  // Everything cleared first: the only way when the terminal's state is not known.
-  {
-    Known known = valid_ ? known_ : Known{};
-    std::string bytes;
-    Painter painter(placement_, mode_, charset_, known, want, bytes);
-    painter.border_for_el_ = el_border;
-    if (!valid_) painter.ResetAttributes();
-    const int cells = placement_.rows * kColumns;
-    painter.Clear(placement_.HasMargin() ? border_ : CommonBackground(want, 0, cells));
-    painter.Diff();
-    consider(bytes, known);
-  }
   if (valid_) {
     {
       Known known = known_;
@@ -519,6 +507,21 @@ void ScreenRenderer::Render(const screen::TextScreen& wanted, std::string& out) 
       painter.Diff();
       consider(bytes, known);
     }
+  }
+  // Everything cleared first: the only way when the terminal's state is not known,
+  // tried otherwise only when it may be shorter (it writes every glyph at least).
+  std::size_t glyphs = 0;
+  for (int i = 0; i < placement_.rows * kColumns; ++i) glyphs += IsBlank(want[static_cast<std::size_t>(i)]) ? 0 : 1;
+  if (!have_best || best.size() > glyphs + 4) {
+    Known known = valid_ ? known_ : Known{};
+    std::string bytes;
+    Painter painter(placement_, mode_, charset_, known, want, bytes);
+    painter.border_for_el_ = el_border;
+    if (!valid_) painter.ResetAttributes();
+    const int cells = placement_.rows * kColumns;
+    painter.Clear(placement_.HasMargin() ? border_ : CommonBackground(want, 0, cells));
+    painter.Diff();
+    consider(bytes, known);
   }
   out += best;
   known_ = best_known;

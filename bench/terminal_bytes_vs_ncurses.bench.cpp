@@ -1,0 +1,203 @@
+// Bytes sent to the terminal for the reader's own screens, kvt8's renderer against
+// ncurses drawing the same cells in the same colours (idlok on, so it may use
+// scroll regions too). The screens come from the real program on the headless PC,
+// in the magazine folder: the first frame, one Down in the main menu, opening the
+// "Interviews" submenu, opening its first article, one grey Down, one PgDn, and
+// leaving the viewer. Each row reports both byte counts and their ratio
+// (kvt8 / ncurses).
+//
+// ncurses starts each run from a screen it has cleared itself (its start-up output
+// is not counted); kvt8's first frame includes its own clear.
+//
+//   build/bench/bench_terminal_bytes_vs_ncurses
+#include <benchmark/benchmark.h>
+#include <curses.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/shipped_data.h"
+#include "frame/program.h"
+#include "frontends/terminal/cp437.h"
+#include "frontends/terminal/palette.h"
+#include "frontends/terminal/screen_renderer.h"
+#include "music/music_player.h"
+#include "platform/headless_host.h"
+#include "platform/pc.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+using kvt8::screen::TextScreen;
+using kvt8::terminal::ColourMode;
+using std::chrono::milliseconds;
+
+constexpr const char* kStepNames[] = {"first frame", "Down in the menu", "open a submenu", "open the viewer",
+                                      "grey Down",   "PgDn",             "leave the viewer"};
+constexpr int kSteps = 7;
+
+// The headless host, keeping the screen shown just before each key arrives.
+class SnapshotHost final : public kvt8::platform::Host {
+ public:
+  kvt8::platform::HeadlessHost& Inner() { return inner_; }
+  std::vector<TextScreen>& Snapshots() { return snapshots_; }
+
+  kvt8::platform::Nanoseconds Now() override { return inner_.Now(); }
+  void Present(const TextScreen& screen) override { inner_.Present(screen); }
+  bool WaitForInput(kvt8::platform::ScanCodeSink& sink, std::optional<kvt8::platform::Nanoseconds> deadline) override {
+    const TextScreen before = inner_.Shown();
+    const bool delivered = inner_.WaitForInput(sink, deadline);
+    if (delivered) snapshots_.push_back(before);
+    return delivered;
+  }
+  void SetBorderColour(std::uint8_t colour) override { inner_.SetBorderColour(colour); }
+  void VideoModeSet() override { inner_.VideoModeSet(); }
+  void CursorShapeSet(std::uint8_t start, std::uint8_t end) override { inner_.CursorShapeSet(start, end); }
+  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override { inner_.WriteStandardOutput(bytes); }
+
+ private:
+  kvt8::platform::HeadlessHost inner_;
+  std::vector<TextScreen> snapshots_;
+};
+
+std::vector<TextScreen> ReaderScreens() {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(KVT8_SOURCE_DIR "/magazine");
+  SnapshotHost host;
+  kvt8::platform::Pc pc(host);
+  kvt8::music::NoSoundCard no_card;
+  kvt8::viewer::Viewer viewer(pc, kvt8::data::Shipped());
+  kvt8::frame::Program program(pc, kvt8::data::Shipped(), no_card, &viewer);
+  constexpr std::uint8_t kDown = 0x50, kEnter = 0x1C, kPageDown = 0x51, kEsc = 0x01;
+  auto& keys = host.Inner();
+  keys.QueueKeyPress(kDown, true, milliseconds(300));
+  keys.QueueKeyPress(kEnter, false, milliseconds(300));
+  keys.QueueKeyPress(kEnter, false, milliseconds(300));
+  keys.QueueKeyPress(kDown, true, milliseconds(500));
+  keys.QueueKeyPress(kPageDown, true, milliseconds(300));
+  keys.QueueKeyPress(kEsc, false, milliseconds(300));
+  try {
+    program.Run();
+  } catch (const kvt8::platform::ScriptExhausted&) {
+  }
+  std::filesystem::current_path(previous);
+  std::vector<TextScreen> screens = host.Snapshots();
+  screens.push_back(host.Inner().Shown());
+  if (screens.size() != kSteps) throw std::runtime_error("the scripted session did not give seven screens");
+  return screens;
+}
+
+const std::vector<TextScreen>& Screens() {
+  static const std::vector<TextScreen> screens = ReaderScreens();
+  return screens;
+}
+
+std::vector<std::size_t> Kvt8Bytes(ColourMode mode) {
+  kvt8::terminal::ScreenRenderer renderer(mode);
+  std::vector<std::size_t> bytes;
+  for (const TextScreen& s : Screens()) {
+    std::string out;
+    renderer.Render(s, out);
+    bytes.push_back(out.size());
+  }
+  return bytes;
+}
+
+// ncurses on a terminal of type `term`, writing into a scratch file; true colour
+// draws the exact VGA RGB values (a direct-colour terminal type), otherwise the
+// sixteen standard colours.
+std::vector<std::size_t> NcursesBytes(const char* term, bool true_colour) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  ::setenv("LINES", "25", 1);
+  ::setenv("COLUMNS", "80", 1);
+  use_env(TRUE);
+  std::FILE* out = std::tmpfile();
+  std::FILE* in = std::fopen("/dev/null", "r");
+  SCREEN* screen = newterm(term, out, in);
+  if (screen == nullptr) throw std::runtime_error(std::string("ncurses does not know ") + term);
+  auto written = [&] {
+    std::fflush(out);
+    struct stat st {};
+    ::fstat(::fileno(out), &st);
+    return static_cast<std::size_t>(st.st_size);
+  };
+  start_color();
+  idlok(stdscr, TRUE);
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+  for (int attribute = 0; attribute < 128; ++attribute) {
+    const int fg = attribute & 0x0F, bg = (attribute >> 4) & 7;
+    if (true_colour) {
+      auto rgb = [](int colour) {
+        const auto& c = kvt8::terminal::kVgaPalette[static_cast<std::size_t>(colour)];
+        return c.red << 16 | c.green << 8 | c.blue;
+      };
+      init_extended_pair(attribute + 1, rgb(fg), rgb(bg));
+    } else {
+      init_extended_pair(attribute + 1, (fg & 8) + kvt8::terminal::AnsiColourOf(fg),
+                         kvt8::terminal::AnsiColourOf(bg));
+    }
+  }
+  refresh();  // ncurses's own start: not counted
+  std::vector<std::size_t> bytes;
+  for (const TextScreen& s : Screens()) {
+    const std::size_t before = written();
+    for (int row = 0; row < 25; ++row) {
+      cchar_t cells[80];
+      for (int column = 0; column < 80; ++column) {
+        const std::uint8_t code = s.CharacterAt(row, column);
+        int pair = (s.AttributeAt(row, column) & 0x7F) + 1;
+        const wchar_t text[2] = {static_cast<wchar_t>(kvt8::terminal::kCp437ToUnicode[code]), 0};
+        setcchar(&cells[column], text, A_NORMAL, 0, &pair);
+      }
+      mvwadd_wchnstr(stdscr, row, 0, cells, 80);
+    }
+    refresh();
+    bytes.push_back(written() - before);
+  }
+  endwin();
+  delscreen(screen);
+  std::fclose(in);
+  std::fclose(out);
+  return bytes;
+}
+
+struct Terminal {
+  const char* term;  // the terminal type ncurses draws for
+  ColourMode mode;   // what kvt8 sends there
+};
+constexpr Terminal kTerminals[] = {
+    {"xterm-256color", ColourMode::kStandard16},  // 16 colours
+    {"xterm-direct", ColourMode::kTrueColour},    // 24-bit colour
+    {"tmux-256color", ColourMode::kStandard16},   // inside tmux
+    {"screen-256color", ColourMode::kStandard16},
+};
+
+void BytesAgainstNcurses(benchmark::State& state) {
+  const Terminal& t = kTerminals[state.range(0)];
+  const auto step = static_cast<std::size_t>(state.range(1));
+  std::vector<std::size_t> ours, theirs;
+  for (auto _ : state) {
+    ours = Kvt8Bytes(t.mode);
+    theirs = NcursesBytes(t.term, t.mode == ColourMode::kTrueColour);
+  }
+  state.counters["kvt8_bytes"] = static_cast<double>(ours[step]);
+  state.counters["ncurses_bytes"] = static_cast<double>(theirs[step]);
+  state.counters["ratio"] = theirs[step] == 0 ? 0.0 : static_cast<double>(ours[step]) / static_cast<double>(theirs[step]);
+  state.SetLabel(std::string(t.term) + ": " + kStepNames[step]);
+}
+BENCHMARK(BytesAgainstNcurses)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
