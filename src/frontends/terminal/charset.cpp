@@ -65,7 +65,11 @@ std::array<FallbackGlyph, 256> BuildFallback() {
   return table;
 }
 
-bool SharedByBothSets(char c) { return c >= 0x20 && c <= 0x5E; }
+// The line-drawing set replaces 5Fh to 7Eh; some terminals (tmux among them) also
+// draw + , - . and 0 from it as arrows and a block, so those need the ASCII set too.
+bool SharedByBothSets(char c) {
+  return c >= 0x20 && c <= 0x5E && c != '+' && c != ',' && c != '-' && c != '.' && c != '0';
+}
 
 bool NamesUtf8(const char* text) {
   return text != nullptr && (::strcasestr(text, "UTF-8") != nullptr ||

@@ -30,8 +30,8 @@ enum class SelectedSet { kUnknown, kAscii, kLineDrawing };
 void AppendGlyph(std::string& out, std::uint8_t code, Charset charset, SelectedSet& selected);
 
 // True when writing `code` needs no set switch while `selected` is the set: UTF-8,
-// or an ASCII character the line-drawing set shares (0x20 to 0x5E), or a glyph of
-// the set already selected.
+// or an ASCII character the line-drawing set shares (0x20 to 0x5E but + , - . 0),
+// or a glyph of the set already selected.
 bool GlyphFitsSet(std::uint8_t code, Charset charset, SelectedSet selected);
 
 // How many bytes the glyph itself takes (not counting a set switch).

@@ -43,15 +43,16 @@ TEST(Fallback, LinesCornersBlocksAndShadesUseTheLineDrawingSetTheRestAscii) {
 }
 
 // Switching sets only where a glyph needs the other one: ASCII up to 5Eh is in
-// both, so "A" after a line needs no switch back, "a" does.
+// both, so "A" after a line needs no switch back, "a" does, and so does "-", which
+// some terminals draw as an arrow in the line-drawing set.
 TEST(Fallback, SetSwitchesOnlyWhereNeeded) {
   std::string out;
   SelectedSet selected = SelectedSet::kUnknown;
-  for (std::uint8_t code : {std::uint8_t{0xDA}, std::uint8_t{0xC4}, std::uint8_t{'A'},
-                            std::uint8_t{0xBF}, std::uint8_t{'a'}, std::uint8_t{'b'}}) {
+  for (std::uint8_t code : {std::uint8_t{0xDA}, std::uint8_t{0xC4}, std::uint8_t{'A'}, std::uint8_t{0xBF},
+                            std::uint8_t{'a'}, std::uint8_t{'b'}, std::uint8_t{0xC4}, std::uint8_t{'-'}}) {
     AppendGlyph(out, code, Charset::kLineDrawing, selected);
   }
-  EXPECT_EQ(out, "\x1b(0lqAk\x1b(Bab");
+  EXPECT_EQ(out, "\x1b(0lqAk\x1b(Bab\x1b(0q\x1b(B-");
   EXPECT_EQ(selected, SelectedSet::kAscii);
 }
 

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "frontends/terminal/screen_renderer.h"
@@ -59,6 +60,25 @@ void MoveBand(TextScreen& s, std::mt19937& random) {
   }
 }
 
+// Text bytes written while the line-drawing set is selected that terminals differ
+// on: libvterm draws + , - . 0 as they are, tmux as arrows and a block. Tracks the
+// set across calls in `line_drawing`.
+int AmbiguousInLineDrawing(const std::string& bytes, bool& line_drawing) {
+  int found = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+      line_drawing = bytes[i + 2] == '0';
+      i += 2;
+    } else if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) ++i;  // to the final byte
+    } else if (line_drawing && std::string_view("+,-.0").find(bytes[i]) != std::string_view::npos) {
+      ++found;
+    }
+  }
+  return found;
+}
+
 TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
   const Mode mode = GetParam();
   const bool utf8 = mode.charset == Charset::kUtf8;
@@ -71,6 +91,7 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
   terminal->Feed("\x1b[?7l");
   TextScreen s;
   for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) s.WriteCell(static_cast<screen::ScreenOffset>(i), ' ', 0x07);
+  bool line_drawing = false;
 
   for (int step = 0; step < 400; ++step) {
     const int kind = static_cast<int>(random() % 10);
@@ -109,6 +130,7 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
     terminal->Feed(bytes);
     if (!utf8) {
       for (char byte : bytes) ASSERT_LT(static_cast<unsigned char>(byte), 0x80) << "step " << step;
+      ASSERT_EQ(AmbiguousInLineDrawing(bytes, line_drawing), 0) << "step " << step;
     }
     ASSERT_EQ(cells::ExpectShows(*terminal, s, placement, border, mode.colours, mode.charset), 0)
         << "step " << step << " kind " << kind;
