@@ -1,18 +1,22 @@
-// Any bytes from a terminal through the key parser and the keyboard model, and the
-// scan codes that come out into the keyboard BIOS and the viewer's key states.
+// Any bytes from a terminal through the key parser and both keyboard models, and
+// the scan codes that come out into the keyboard BIOS and the viewer's key states.
 //
-// The input's tail chooses where the stream is cut into reads and how far apart
-// the reads arrive; the rest is the stream. Checked:
-//  - the parser gives the same keys whether the stream comes in one read, in the
-//    chosen pieces, or a byte at a time (all within the Esc timeout);
+// The input's tail chooses where the stream is cut into reads, how far apart the
+// reads arrive and whether 8-bit meta is on; the rest is the stream. Checked:
+//  - the parser gives the same key events whether the stream comes in one read, in
+//    the chosen pieces, or a byte at a time (all within the Esc timeout), and its
+//    presses-only form gives exactly the events that are not releases;
 //  - every key it gives is a make code a PC keyboard could send;
 //  - fed as a terminal host feeds them (reads at their times, the timeouts run),
-//    the model's scan codes are sound: a break only for a key that is down, each
-//    key's make with exactly its modifiers down, at most one key down at a time
-//    (its release is made up), the keys in the order they were typed (a flood may
-//    drop the oldest, never the last), and when everything has timed out nothing
-//    is down: not in the stream, not in the BIOS's shift state, not in the viewer's
-//    key-state table, which follows the stream byte for byte.
+//    each model's scan codes are sound: a break only for a key that is down, each
+//    key's make with exactly its modifiers down, the keys in the order they were
+//    reported (a flood may drop some), and the BIOS's Shift, Ctrl and Alt and the
+//    viewer's key-state table follow the stream byte for byte;
+//  - with releases made up (presses only): one key down at a time, the key typed
+//    last delivered last, and once everything has timed out nothing is down;
+//  - with releases reported: once the queue has gone through, the keys down are
+//    what the model says is down, and no key is down whose last report was its
+//    release.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "frontends/terminal/key_parser.h"
@@ -34,6 +39,8 @@
 namespace {
 
 using kvt8::platform::Nanoseconds;
+using kvt8::terminal::KeyAction;
+using kvt8::terminal::KeyEvent;
 using kvt8::terminal::KeyStroke;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
@@ -47,7 +54,7 @@ void Check(bool ok, const char* what, long detail = 0) {
 }
 
 constexpr Nanoseconds kStart = std::chrono::seconds(1);
-// Far enough past the end for every timeout of the parser and the model.
+// Far enough past the end for every timeout of the parser and the models.
 constexpr Nanoseconds kSettled = std::chrono::seconds(10);
 
 struct Read {
@@ -70,11 +77,14 @@ std::vector<Read> Pieces(std::span<const std::uint8_t> stream, std::vector<std::
   return reads;
 }
 
-// The keys the parser gives for `reads`, each preceded by the Expire a host makes
-// before reading, and a last Expire once all timeouts have passed.
-std::vector<KeyStroke> ParseAll(const std::vector<Read>& reads) {
+// What the parser gives for `reads` (KeyEvent or KeyStroke), each read preceded
+// by the Expire a host makes before reading, and a last Expire once all timeouts
+// have passed.
+template <typename Key>
+std::vector<Key> ParseAll(const std::vector<Read>& reads, bool meta) {
   kvt8::terminal::KeyParser parser;
-  std::vector<KeyStroke> keys;
+  parser.SetEightBitMeta(meta);
+  std::vector<Key> keys;
   for (const Read& read : reads) {
     parser.Expire(read.at, keys);
     parser.Feed(read.bytes, read.at, keys);
@@ -84,26 +94,27 @@ std::vector<KeyStroke> ParseAll(const std::vector<Read>& reads) {
   return keys;
 }
 
-void CheckKeys(const std::vector<KeyStroke>& keys) {
-  for (const KeyStroke& key : keys) {
-    Check(key.scan_code != 0 && key.scan_code < 0x80,
-          "a key whose scan code no make has", key.scan_code);
-  }
-}
-
 // Key-state index of a byte after `prefixed`: set 1 code, 80h more after E0h.
 std::uint8_t IndexOf(std::uint8_t byte, bool prefixed) {
   return static_cast<std::uint8_t>((byte & 0x7F) | (prefixed ? 0x80 : 0));
 }
+std::uint8_t IndexOf(const KeyStroke& key) { return IndexOf(key.scan_code, key.grey); }
 
-constexpr std::uint8_t kShift = 0x2A, kCtrl = 0x1D, kAlt = 0x38;
-bool IsModifier(std::uint8_t index) { return index == kShift || index == kCtrl || index == kAlt; }
+// Left and right (grey) Shift, Ctrl and Alt.
+constexpr std::uint8_t kShifts[] = {0x2A, 0x36}, kCtrls[] = {0x1D, 0x9D}, kAlts[] = {0x38, 0xB8};
+bool IsModifier(std::uint8_t index) {
+  for (const auto* pair : {kShifts, kCtrls, kAlts}) {
+    if (index == pair[0] || index == pair[1]) return true;
+  }
+  return false;
+}
 
-// Follows the scan codes a model sends and what they do to the BIOS and the
-// viewer's key states.
+// Follows the scan codes a model sends, and what they do to the BIOS and the
+// viewer's key states. `reported` are the key events the model was given.
 class ScanCodeChecker {
  public:
-  explicit ScanCodeChecker(const std::vector<KeyStroke>& accepted) : accepted_(accepted) {}
+  ScanCodeChecker(const std::vector<KeyEvent>& reported, bool one_key_at_a_time)
+      : reported_(reported), one_key_at_a_time_(one_key_at_a_time) {}
 
   void Deliver(std::uint8_t byte) {
     bios_.OnKeyboardByte(byte);
@@ -125,49 +136,56 @@ class ScanCodeChecker {
     down_[index] = make;
     Check(states_.IsDown(index) == make, "the key-state table does not follow the stream",
           index);
+    const auto& shifts = bios_.Shifts();
+    Check(shifts.shift == Held(kShifts) && shifts.ctrl == Held(kCtrls) && shifts.alt == Held(kAlts),
+          "the BIOS's Shift, Ctrl or Alt does not follow the stream", index);
   }
 
-  // Everything has timed out: nothing may be down anywhere.
-  void CheckSettled() const {
+  bool Down(std::size_t index) const { return down_[index]; }
+
+  // With releases made up, once everything has timed out.
+  void CheckAllReleased() const {
     for (std::size_t i = 0; i < down_.size(); ++i) {
       Check(!down_[i], "a key is still down after every timeout", static_cast<long>(i));
-      Check(!states_.IsDown(static_cast<std::uint8_t>(i)), "a key-state flag is still set",
-            static_cast<long>(i));
     }
     Check(states_.PendingPrefix() == 0, "the key states still wait for a prefixed byte");
-    const auto& shifts = bios_.Shifts();
-    Check(!shifts.shift && !shifts.ctrl && !shifts.alt, "the BIOS still holds a shift key");
-    Check(made_ > 0 || accepted_.empty(), "no key of the input was delivered");
-    if (!accepted_.empty()) {
-      Check(accepted_[last_match_] == accepted_.back(), "the key typed last was not delivered last",
-            static_cast<long>(last_match_));
+    const auto last = std::find_if(reported_.rbegin(), reported_.rend(), [](const KeyEvent& e) {
+      return !IsModifier(IndexOf(e.key));
+    });
+    if (last != reported_.rend()) {
+      Check(made_ > 0 && reported_[last_match_].key == last->key,
+            "the key typed last was not delivered last", static_cast<long>(last_match_));
     }
   }
 
  private:
-  // A key's make (a press or a repeat): the next key typed, or a later one when a
-  // flood dropped some, with exactly its modifiers down and no other key.
+  bool Held(const std::uint8_t* pair) const { return down_[pair[0]] || down_[pair[1]]; }
+
+  // A key's make (a press, a repeat or a tap): a later event for that key than the
+  // last one delivered, with exactly its modifiers down.
   void Made(std::uint8_t index) {
-    for (std::size_t i = 0; i < down_.size(); ++i) {
-      if (!IsModifier(static_cast<std::uint8_t>(i)) && i != index) {
-        Check(!down_[i], "two keys down at once", static_cast<long>(i));
+    if (one_key_at_a_time_) {
+      for (std::size_t i = 0; i < down_.size(); ++i) {
+        if (!IsModifier(static_cast<std::uint8_t>(i)) && i != index) {
+          Check(!down_[i], "two keys down at once", static_cast<long>(i));
+        }
       }
     }
-    // The key with the modifiers now down: the next such key typed.
-    const auto same = [&](const KeyStroke& key) {
-      return IndexOf(key.scan_code, key.grey) == index && key.shift == down_[kShift] &&
-             key.ctrl == down_[kCtrl] && key.alt == down_[kAlt];
+    const auto same = [&](const KeyEvent& event) {
+      return event.action != KeyAction::kRelease && IndexOf(event.key) == index &&
+             event.key.shift == Held(kShifts) && event.key.ctrl == Held(kCtrls) &&
+             event.key.alt == Held(kAlts);
     };
     std::size_t k = made_ == 0 ? 0 : last_match_ + 1;
-    while (k < accepted_.size() && !same(accepted_[k])) ++k;
-    Check(k < accepted_.size(),
-          "a make for no key that was typed, out of order or without exactly its modifiers",
-          index);
+    while (k < reported_.size() && !same(reported_[k])) ++k;
+    Check(k < reported_.size(),
+          "a make for no key reported, out of order or without exactly its modifiers", index);
     last_match_ = k;
     ++made_;
   }
 
-  const std::vector<KeyStroke>& accepted_;
+  const std::vector<KeyEvent>& reported_;
+  const bool one_key_at_a_time_;
   kvt8::platform::KeyboardBios bios_;
   kvt8::viewer::KeyStates states_;
   std::array<bool, 256> down_{};
@@ -182,29 +200,65 @@ std::optional<Nanoseconds> Earliest(std::optional<Nanoseconds> a, std::optional<
   return std::min(*a, *b);
 }
 
-// The reads fed as the terminal host feeds them: before each wait, resolve what
+// With releases reported, once the queue has gone through: down is what the model
+// says, and no key but a modifier (which the keys reported with it may hold) is
+// down when its last report released it.
+void CheckDownAsReported(const ScanCodeChecker& checker,
+                         const kvt8::terminal::ReportedReleases& model,
+                         const std::vector<KeyEvent>& reported) {
+  std::array<bool, 256> released{};
+  for (const KeyEvent& event : reported) {
+    released[IndexOf(event.key)] = event.action == KeyAction::kRelease;
+  }
+  for (std::size_t i = 0; i < 256; ++i) {
+    const KeyStroke key{static_cast<std::uint8_t>(i & 0x7F), (i & 0x80) != 0};
+    Check(checker.Down(i) == model.Down(key), "the stream and the model disagree on a key",
+          static_cast<long>(i));
+    Check(!(checker.Down(i) && released[i] && !IsModifier(static_cast<std::uint8_t>(i))),
+          "a key is down after its release",
+          static_cast<long>(i));
+  }
+}
+
+
+// The reads fed as a terminal host feeds them: before each wait, resolve what
 // timed out and take one delivery from the model; sleep until the next read or
-// the next deadline; after the last read, on until nothing is left to do.
-void RunHost(const std::vector<Read>& reads) {
+// the next deadline; after the last read, on until nothing is left to do. The
+// model that passes releases on gets every event as reported; the other one the
+// keys pressed, each as a press.
+template <typename Model>
+void RunHost(const std::vector<Read>& reads, bool meta) {
+  constexpr bool reports_releases = std::is_same_v<Model, kvt8::terminal::ReportedReleases>;
   kvt8::terminal::KeyParser parser;
-  kvt8::terminal::SynthesizedReleases model;
-  std::vector<KeyStroke> accepted;
-  ScanCodeChecker checker(accepted);
-  std::vector<KeyStroke> keys;
+  parser.SetEightBitMeta(meta);
+  Model model;
+  std::vector<KeyEvent> reported;
+  ScanCodeChecker checker(reported, !reports_releases);
+  std::vector<KeyEvent> events;
+  std::vector<KeyStroke> strokes;
   std::vector<std::uint8_t> scan_codes;
   std::size_t next = 0;
   Nanoseconds now = kStart;
   const auto accept = [&] {
-    for (const KeyStroke& key : keys) {
-      model.Accept(key, kvt8::terminal::KeyAction::kPress, now);
-      accepted.push_back(key);
+    for (const KeyEvent& event : events) {
+      model.Accept(event.key, event.action, now);
+      reported.push_back(event);
     }
-    keys.clear();
+    for (const KeyStroke& key : strokes) {
+      model.Accept(key, KeyAction::kPress, now);
+      reported.push_back({key, KeyAction::kPress});
+    }
+    events.clear();
+    strokes.clear();
+  };
+  const auto parse = [&](auto&& feed) {
+    if constexpr (reports_releases) feed(events);
+    else feed(strokes);
+    accept();
   };
   for (int wakes = 0;; ++wakes) {
     Check(wakes < 1'000'000, "the keyboard model never settles");
-    parser.Expire(now, keys);
-    accept();
+    parse([&](auto& out) { parser.Expire(now, out); });
     scan_codes.clear();
     model.TakeDue(now, scan_codes);
     for (const std::uint8_t byte : scan_codes) checker.Deliver(byte);
@@ -215,41 +269,57 @@ void RunHost(const std::vector<Read>& reads) {
     if (!wake) break;
     now = std::max(now, *wake);
     if (next < reads.size() && reads[next].at <= now) {
-      parser.Feed(reads[next++].bytes, now, keys);
-      accept();
+      parse([&](auto& out) { parser.Feed(reads[next].bytes, now, out); });
+      ++next;
     }
   }
   Check(next == reads.size(), "reads left when the host settled");
-  checker.CheckSettled();
+  if constexpr (!reports_releases) {
+    checker.CheckAllReleased();
+  } else {
+    CheckDownAsReported(checker, model, reported);
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
-  // From the input's tail: the cuts and the time between reads when paced.
+  // From the input's tail: the cuts, the time between reads when paced, 8-bit meta.
   const int cut_count = provider.ConsumeIntegralInRange(0, 8);
   std::vector<std::size_t> cuts;
   for (int i = 0; i < cut_count; ++i) cuts.push_back(provider.ConsumeIntegral<std::uint16_t>());
   const auto gap = milliseconds(provider.ConsumeIntegralInRange(0, 200));
+  const bool meta = provider.ConsumeBool();
   const std::vector<std::uint8_t> stream = provider.ConsumeRemainingBytes<std::uint8_t>();
   for (std::size_t& cut : cuts) cut %= stream.size() + 1;
 
-  const std::vector<KeyStroke> whole = ParseAll(Pieces(stream, {}, Nanoseconds(0)));
-  CheckKeys(whole);
+  const auto whole = ParseAll<KeyEvent>(Pieces(stream, {}, Nanoseconds(0)), meta);
+  for (const KeyEvent& event : whole) {
+    Check(event.key.scan_code != 0 && event.key.scan_code < 0x80,
+          "a key whose scan code no make has", event.key.scan_code);
+  }
   // The chosen pieces, within the Esc timeout of each other.
-  Check(ParseAll(Pieces(stream, cuts, microseconds(100))) == whole,
+  Check(ParseAll<KeyEvent>(Pieces(stream, cuts, microseconds(100)), meta) == whole,
         "the keys change when the input is cut");
   if (stream.size() <= 256) {
     std::vector<std::size_t> every(stream.size());
     for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
-    Check(ParseAll(Pieces(stream, every, microseconds(10))) == whole,
+    Check(ParseAll<KeyEvent>(Pieces(stream, every, microseconds(10)), meta) == whole,
           "the keys change when the input comes a byte at a time");
   }
+  std::vector<KeyStroke> pressed;
+  for (const KeyEvent& event : whole) {
+    if (event.action != KeyAction::kRelease) pressed.push_back(event.key);
+  }
+  Check(ParseAll<KeyStroke>(Pieces(stream, {}, Nanoseconds(0)), meta) == pressed,
+        "the presses-only keys are not the events less their releases");
 
-  // As a host feeds it: all in one read, and paced at the chosen gap, where the
-  // timeouts may fall between the pieces.
-  RunHost(Pieces(stream, {}, Nanoseconds(0)));
-  RunHost(Pieces(stream, cuts, gap));
+  // As a host feeds it, to either model: all in one read, and paced at the chosen
+  // gap, where the timeouts may fall between the pieces.
+  for (const auto& reads : {Pieces(stream, {}, Nanoseconds(0)), Pieces(stream, cuts, gap)}) {
+    RunHost<kvt8::terminal::SynthesizedReleases>(reads, meta);
+    RunHost<kvt8::terminal::ReportedReleases>(reads, meta);
+  }
   return 0;
 }
