@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace kvt8::terminal {
 namespace {
@@ -23,9 +24,31 @@ constexpr char kLeaveModes[] = "\x1b[0m\x1b(B\x1b>\x1b[?7h\x1b[?1049l\x1b[?25h";
 // ESC [2J: clear; ESC [H: home.
 constexpr char kClearAndHome[] = "\x1b[2J\x1b[H";
 
+// CSI ? u: the kitty keyboard flags, if the terminal has them; CSI c: the primary
+// device attributes.
+constexpr char kKeyboardQuery[] = "\x1b[?u\x1b[c";
+// Each keyboard mode's sequence on and off. The kitty protocol keeps a stack of
+// flags for each screen: pushed on the alternate screen, popped before leaving it.
+struct KeyboardModeBytes {
+  std::string_view on;
+  std::string_view off;
+};
+constexpr KeyboardModeBytes kKeyboardModes[] = {
+    {"", ""},
+    // CSI > 11 u: push flags 1 | 2 | 8; CSI < u: pop them.
+    {"\x1b[>11u", "\x1b[<u"},
+    // CSI > 4 ; 2 m: modifyOtherKeys 2; CSI ? 1036 h: meta sends escape. CSI > 4 m
+    // and CSI ? 1036 l put both back.
+    {"\x1b[>4;2m\x1b[?1036h", "\x1b[>4m\x1b[?1036l"},
+};
+const KeyboardModeBytes& BytesOf(KeyboardMode mode) {
+  return kKeyboardModes[static_cast<int>(mode)];
+}
+
 // What a crash handler needs, in plain storage it may read at any moment.
 volatile sig_atomic_t g_restore_fd = -1;
 termios g_restore_modes{};
+volatile sig_atomic_t g_restore_keyboard_mode = 0;  // a KeyboardMode
 
 void Publish(int fd, const termios& modes) {
   g_restore_fd = -1;
@@ -57,7 +80,7 @@ TerminalDevice TerminalDevice::OpenControlling() {
 
 TerminalDevice::TerminalDevice(TerminalDevice&& other) noexcept
     : fd_(other.fd_), saved_(other.saved_), saved_valid_(other.saved_valid_),
-      active_(other.active_) {
+      active_(other.active_), keyboard_mode_(other.keyboard_mode_) {
   other.fd_ = -1;
   other.active_ = false;
 }
@@ -85,14 +108,31 @@ void TerminalDevice::Enter() {
     ::tcsetattr(fd_, TCSANOW, &raw);
     Publish(fd_, saved_);
   }
-  WriteAll(kEnterModes, sizeof kEnterModes - 1);
+  std::string bytes = kEnterModes;
+  // Entered again without a Leave (a resume after SIGSTOP): whoever ran meanwhile
+  // may have changed the keyboard flags, so ours are popped before the new push.
+  if (active_ && keyboard_mode_ == KeyboardMode::kKitty) bytes += BytesOf(keyboard_mode_).off;
+  bytes += BytesOf(keyboard_mode_).on;
+  WriteAll(bytes.data(), bytes.size());
   active_ = true;
+}
+
+void TerminalDevice::WriteKeyboardQuery() { WriteAll(kKeyboardQuery, sizeof kKeyboardQuery - 1); }
+
+void TerminalDevice::SetKeyboardMode(KeyboardMode mode) {
+  if (mode == keyboard_mode_) return;
+  std::string bytes(BytesOf(keyboard_mode_).off);
+  bytes += BytesOf(mode).on;
+  keyboard_mode_ = mode;
+  g_restore_keyboard_mode = static_cast<sig_atomic_t>(mode);
+  WriteAll(bytes.data(), bytes.size());
 }
 
 void TerminalDevice::Leave(Goodbye goodbye) {
   if (!active_) return;
   active_ = false;
-  std::string bytes = kLeaveModes;
+  std::string bytes(BytesOf(keyboard_mode_).off);
+  bytes += kLeaveModes;
   if (goodbye == Goodbye::kClearScreen) bytes += kClearAndHome;
   WriteAllWhileOpen(bytes.data(), bytes.size());
   g_restore_fd = -1;
@@ -118,6 +158,8 @@ void TerminalDevice::RestoreFromSignalHandler() noexcept {
   // A frame may have been cut off mid-sequence: CAN ends any sequence in progress.
   constexpr char kCancel[] = "\x18";
   [[maybe_unused]] ssize_t ignored = ::write(fd, kCancel, 1);
+  const std::string_view keyboard_off = BytesOf(static_cast<KeyboardMode>(g_restore_keyboard_mode)).off;
+  ignored = ::write(fd, keyboard_off.data(), keyboard_off.size());
   ignored = ::write(fd, kLeaveModes, sizeof kLeaveModes - 1);
   ::tcsetattr(fd, TCSANOW, &g_restore_modes);
 }

@@ -3,7 +3,9 @@
 // keypad's minus, plus and Enter are told apart from the main keys where the
 // terminal sends them apart). Whatever way the program ends, the terminal gets its
 // modes back: Leave on the normal ways out, RestoreFromSignalHandler (async-signal
-// -safe) from a crash handler.
+// -safe) from a crash handler. The keyboard protocol chosen at start-up
+// (SetKeyboardMode) is one of those modes: turned off at every Leave and by the
+// crash handler, on again at every Enter.
 //
 // Threads: the program's thread, except RestoreFromSignalHandler.
 #pragma once
@@ -18,6 +20,11 @@ namespace kvt8::terminal {
 struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// How the terminal is asked to report keys. kKitty: the kitty keyboard protocol's
+// flags 1, 2 and 8 pushed (disambiguate, event types, every key as an escape code);
+// kModifyOtherKeys: xterm's modifyOtherKeys level 2 and meta-sends-escape.
+enum class KeyboardMode { kLegacy, kKitty, kModifyOtherKeys };
 
 class TerminalDevice {
  public:
@@ -44,6 +51,15 @@ class TerminalDevice {
   // the terminal stays on the reader's screen.
   void Leave(Goodbye goodbye);
 
+  // The question that tells terminals apart: the kitty keyboard flags, then the
+  // primary device attributes, which every terminal answers (so the answer to the
+  // first, if any, comes before it). One write. Pre: entered.
+  void WriteKeyboardQuery();
+  // Turns `mode` on now (pre: entered), and keeps it on at every later Enter and
+  // off at every Leave and in RestoreFromSignalHandler.
+  void SetKeyboardMode(KeyboardMode mode);
+  KeyboardMode GetKeyboardMode() const { return keyboard_mode_; }
+
   // Rows and columns the terminal has now; 0 when it does not say.
   struct Size {
     int rows = 0;
@@ -63,6 +79,7 @@ class TerminalDevice {
   termios saved_{};
   bool saved_valid_ = false;
   bool active_ = false;
+  KeyboardMode keyboard_mode_ = KeyboardMode::kLegacy;
 };
 
 }  // namespace kvt8::terminal

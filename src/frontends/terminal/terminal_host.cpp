@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "frontends/terminal/keyboard_protocol.h"
 #include "frontends/terminal/standard_output.h"
 
 namespace kvt8::terminal {
@@ -39,7 +40,18 @@ TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& opt
   if (options_.handle_signals) signals_.emplace();
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   device_.Enter();
+  const KeyboardMode mode = NegotiateKeyboardMode(
+      device_, parser_, signals_ ? signals_->ReadFd() : -1, [this] { return Now(); }, events_);
+  if (mode == KeyboardMode::kKitty) {
+    keyboard_ = std::make_unique<ReportedReleases>();
+  } else {
+    keyboard_ = std::make_unique<SynthesizedReleases>();
+    parser_.SetEightBitMeta(true);  // xterm's default Alt, where it does not send ESC
+  }
   CheckSize();
+  // Keys typed while the terminal was being asked.
+  for (const KeyEvent& event : events_) AcceptKey(event, Now());
+  events_.clear();
 }
 
 TerminalHost::~TerminalHost() {
@@ -138,12 +150,14 @@ void TerminalHost::SetBorderColour(std::uint8_t colour) {
   Refresh();
 }
 
-void TerminalHost::AcceptKey(const KeyStroke& key, platform::Nanoseconds now) {
-  if (notice_up_) {
+void TerminalHost::AcceptKey(const KeyEvent& event, platform::Nanoseconds now) {
+  const KeyStroke& key = event.key;
+  // Releases always pass: a key pressed before the notice must come up.
+  if (notice_up_ && event.action != KeyAction::kRelease) {
     const bool quits = key.alt && !key.ctrl && (key.scan_code == kScanX || key.scan_code == kScanQ);
     if (!quits) return;
   }
-  keyboard_.Accept(key, KeyAction::kPress, now);
+  keyboard_->Accept(key, event.action, now);
 }
 
 void TerminalHost::Wake() {
@@ -155,18 +169,18 @@ bool TerminalHost::WaitForInput(platform::ScanCodeSink& sink,
                                 std::optional<platform::Nanoseconds> deadline) {
   for (;;) {
     const platform::Nanoseconds now = Now();
-    strokes_.clear();
-    parser_.Expire(now, strokes_);
-    for (const KeyStroke& key : strokes_) AcceptKey(key, now);
+    events_.clear();
+    parser_.Expire(now, events_);
+    for (const KeyEvent& event : events_) AcceptKey(event, now);
     scan_codes_.clear();
-    keyboard_.TakeDue(now, scan_codes_);
+    keyboard_->TakeDue(now, scan_codes_);
     if (!scan_codes_.empty()) {
       for (std::uint8_t byte : scan_codes_) sink.DeliverScanCode(byte);
       return true;
     }
     if (deadline && now >= *deadline) return false;
 
-    const auto wake_at = Earliest(deadline, Earliest(parser_.Deadline(), keyboard_.Deadline(now)));
+    const auto wake_at = Earliest(deadline, Earliest(parser_.Deadline(), keyboard_->Deadline(now)));
     timespec timeout{};
     if (wake_at) {
       const auto wait = std::max(*wake_at - now, platform::Nanoseconds(0));
@@ -207,9 +221,9 @@ void TerminalHost::ReadInput() {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) throw TerminatedBySignal{SIGHUP};  // the terminal has gone away
     const platform::Nanoseconds now = Now();
-    strokes_.clear();
-    parser_.Feed(std::span<const std::uint8_t>(chunk, static_cast<std::size_t>(n)), now, strokes_);
-    for (const KeyStroke& key : strokes_) AcceptKey(key, now);
+    events_.clear();
+    parser_.Feed(std::span<const std::uint8_t>(chunk, static_cast<std::size_t>(n)), now, events_);
+    for (const KeyEvent& event : events_) AcceptKey(event, now);
     if (static_cast<std::size_t>(n) < sizeof chunk) return;
   }
 }

@@ -1,7 +1,9 @@
 // The PC's display and keyboard on a text terminal: the screen drawn with code
 // page 437 glyphs and the PC colours, changed cells only; keys from the terminal's
-// byte sequences turned into scan codes, with releases made up; signals, resizes and
-// suspends answered; and the terminal handed back as it was on every way out.
+// byte sequences turned into scan codes, with the releases the terminal reports
+// where it speaks the kitty keyboard protocol and made-up ones elsewhere (asked at
+// start-up, see keyboard_protocol.h); signals, resizes and suspends answered; and
+// the terminal handed back as it was on every way out.
 //
 // The 80x25 screen is centred on the terminal, on a margin in the border colour; a
 // terminal of exactly 24 rows shows rows 0 to 23. A terminal smaller than that
@@ -50,7 +52,8 @@ struct TerminalHostOptions {
 
 class TerminalHost final : public platform::Host {
  public:
-  // Takes over `device` and enters the reader's modes on it at once.
+  // Takes over `device` and enters the reader's modes on it at once, then asks the
+  // terminal for its keyboard protocol (blocking for at most a moment).
   TerminalHost(TerminalDevice device, const TerminalHostOptions& options);
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -86,7 +89,7 @@ class TerminalHost final : public platform::Host {
   void ShowSizeNotice();
   // Passes a key on to the keyboard model, unless the size notice is up and the
   // key is not one that quits.
-  void AcceptKey(const KeyStroke& key, platform::Nanoseconds now);
+  void AcceptKey(const KeyEvent& event, platform::Nanoseconds now);
   void HandleSignals();
   void ReadInput();
   void Resume();
@@ -107,8 +110,8 @@ class TerminalHost final : public platform::Host {
   TerminalDevice::Size size_{};
 
   KeyParser parser_;
-  SynthesizedReleases keyboard_;
-  std::vector<KeyStroke> strokes_;
+  std::unique_ptr<KeyboardModel> keyboard_;  // the one the terminal's protocol needs
+  std::vector<KeyEvent> events_;
   std::vector<std::uint8_t> scan_codes_;
 
   int mode_sets_ = 0;

@@ -1,0 +1,37 @@
+// Start-up's question to the terminal: does it speak the kitty keyboard protocol?
+// The query asks for its kitty keyboard flags and then for its primary device
+// attributes, which every terminal answers; a kitty flags answer before the
+// attributes means yes. The wait is bounded, for terminals (and programs playing
+// one) that answer nothing.
+//
+// Threads: the program's thread.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "frontends/terminal/key_parser.h"
+#include "frontends/terminal/terminal_device.h"
+#include "platform/host.h"
+
+namespace kvt8::terminal {
+
+// Long enough for an answer over ssh; short enough not to be noticed at start-up.
+inline constexpr std::chrono::milliseconds kKeyboardQueryTimeout{250};
+
+// The mode for what the terminal said: the kitty protocol where it answered the
+// flags query, xterm's modifyOtherKeys elsewhere (terminals that do not know it
+// ignore it), also when nothing answered.
+KeyboardMode ChooseKeyboardMode(const KeyParser::Replies& replies);
+
+// Writes the query, reads what comes through `parser` until the device attributes
+// arrive, `interrupt_fd` becomes readable (a signal to act on; it is not read) or
+// kKeyboardQueryTimeout passes; then turns the chosen mode on and returns it. Keys
+// typed meanwhile are appended to `typed`, for the keyboard model. Pre: `device`
+// is entered. Blocks for at most the timeout.
+KeyboardMode NegotiateKeyboardMode(TerminalDevice& device, KeyParser& parser, int interrupt_fd,
+                                   const std::function<platform::Nanoseconds()>& now,
+                                   std::vector<KeyEvent>& typed);
+
+}  // namespace kvt8::terminal

@@ -1,0 +1,155 @@
+#include "frontends/terminal/keyboard_protocol.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/terminal_host.h"
+
+namespace kvt8::terminal {
+namespace {
+
+using std::chrono::milliseconds;
+
+platform::Nanoseconds SteadyNow() {
+  return std::chrono::duration_cast<platform::Nanoseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// A pty: the code under test has the terminal's end, the test plays the terminal.
+class Pty {
+ public:
+  Pty() {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~Pty() { ::close(master_); }
+  // The terminal's end, to be taken over by a TerminalDevice.
+  int TakeSlave() { return std::exchange(slave_, -1); }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the program has written to the terminal since the last call.
+  std::string Written() {
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// What the terminal answers to the query (typed ahead, so no answer is late), and
+// what comes of it: the mode, what is turned on, and the keys typed meanwhile.
+TEST(KeyboardNegotiation, TheAnswerChoosesTheModeAndTypedKeysAreKept) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    KeyboardMode mode;
+    std::string turned_on;
+    std::vector<KeyEvent> typed;
+  } cases[] = {
+      {"kitty answers", "\x1b[?0u\x1b[?62;22c", KeyboardMode::kKitty, "\x1b[>11u", {}},
+      {"xterm answers the attributes only", "\x1b[?64;1;2c", KeyboardMode::kModifyOtherKeys,
+       "\x1b[>4;2m\x1b[?1036h", {}},
+      {"nothing answers", "", KeyboardMode::kModifyOtherKeys, "\x1b[>4;2m\x1b[?1036h", {}},
+      {"keys typed around the answers", "j\x1b[?1u\x1b[Bk\x1b[?62c", KeyboardMode::kKitty, "\x1b[>11u",
+       {KeyEvent{KeyStroke{0x24}}, KeyEvent{KeyStroke{0x50, true}, KeyAction::kPress}, KeyEvent{KeyStroke{0x25}}}},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    TerminalDevice device(pty.TakeSlave());
+    device.Enter();
+    pty.Written();
+    pty.Type(c.answer);
+    KeyParser parser;
+    std::vector<KeyEvent> typed;
+    EXPECT_EQ(NegotiateKeyboardMode(device, parser, -1, SteadyNow, typed), c.mode) << c.name;
+    EXPECT_EQ(pty.Written(), std::string("\x1b[?u\x1b[c") + c.turned_on) << c.name;
+    EXPECT_EQ(typed, c.typed) << c.name;
+  }
+}
+
+// Every way the terminal is handed back turns the keyboard mode off before the
+// main screen comes back (the kitty flags are kept per screen); a resume turns it
+// on again.
+TEST(KeyboardNegotiation, TheModeIsOffOnEveryWayOutAndOnAgainAfterAResume) {
+  struct Case {
+    KeyboardMode mode;
+    std::string on, off;
+  } cases[] = {
+      {KeyboardMode::kKitty, "\x1b[>11u", "\x1b[<u"},
+      {KeyboardMode::kModifyOtherKeys, "\x1b[>4;2m\x1b[?1036h", "\x1b[>4m\x1b[?1036l"},
+  };
+  const std::string main_screen = "\x1b[?1049l";
+  for (const Case& c : cases) {
+    Pty pty;
+    TerminalDevice device(pty.TakeSlave());
+    device.Enter();
+    device.SetKeyboardMode(c.mode);
+    EXPECT_NE(pty.Written().find(c.on), std::string::npos);
+
+    device.Leave(TerminalDevice::Goodbye::kKeepScreen);  // a suspend
+    std::string left = pty.Written();
+    EXPECT_EQ(left.find(c.off), 0u) << left;
+    EXPECT_NE(left.find(main_screen), std::string::npos);
+
+    device.Enter();  // the resume
+    EXPECT_NE(pty.Written().find(c.on), std::string::npos);
+
+    TerminalDevice::RestoreFromSignalHandler();  // a crash
+    left = pty.Written();
+    EXPECT_EQ(left.find(c.off), 1u) << left;  // after the CAN that ends any cut sequence
+    EXPECT_LT(left.find(c.off), left.find(main_screen)) << left;
+  }
+}
+
+// A host on a terminal that answered the kitty query: the events pass on as they
+// come, releases included, with no timeouts.
+TEST(KeyboardNegotiation, AHostOnAKittyTerminalPassesReleasesOn) {
+  struct RecordingSink final : platform::ScanCodeSink {
+    void DeliverScanCode(std::uint8_t byte) override { bytes.push_back(byte); }
+    std::vector<std::uint8_t> bytes;
+  };
+  Pty pty;
+  pty.Type("\x1b[?0u\x1b[?62c");
+  TerminalHostOptions options;
+  options.standard_output_fd = -1;
+  options.handle_signals = false;
+  std::optional<TerminalHost> host;
+  host.emplace(TerminalDevice(pty.TakeSlave()), options);
+  EXPECT_NE(pty.Written().find("\x1b[>11u"), std::string::npos);
+  auto wait = [&](int limit_ms) {
+    RecordingSink sink;
+    host->WaitForInput(sink, host->Now() + milliseconds(limit_ms));
+    return sink.bytes;
+  };
+  using Bytes = std::vector<std::uint8_t>;
+  pty.Type("\x1b[B");
+  EXPECT_EQ(wait(2000), (Bytes{0xE0, 0x50}));
+  EXPECT_TRUE(wait(300).empty());  // held: no made-up release
+  pty.Type("\x1b[1;1:3B\x1b[27u");  // Down let go; Esc, with no wait for more
+  EXPECT_EQ(wait(2000), (Bytes{0xE0, 0xD0, 0x01}));
+  pty.Type("\x1b[27;1:3u\x1b[109;5u\xc3\xb8");  // Ctrl-M; no 8-bit meta here
+  EXPECT_EQ(wait(2000), (Bytes{0x81, 0x1D, 0x32}));
+  EXPECT_TRUE(wait(300).empty());
+  host.reset();
+  const std::string left = pty.Written();
+  EXPECT_LT(left.find("\x1b[<u"), left.find("\x1b[?1049l")) << left;
+}
+
+}  // namespace
+}  // namespace kvt8::terminal
