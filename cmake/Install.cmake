@@ -45,7 +45,27 @@ install(FILES ${staged_dir}/kvt8.6.gz DESTINATION ${KVT8_INSTALL_MAN6DIR} PERMIS
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${packaging_dir}/copyright ${staged_dir}/changelog.gz
   DESTINATION ${KVT8_INSTALL_DOCDIR} PERMISSIONS ${kvt8_readable})
 
+# The icon: the big red "8" of the logo screen (cells 50 to 63 of rows 5 to 19), made
+# by tools/icon_maker in the hicolor sizes. Built always, so the build tries the
+# tool; installed beside the desktop entry.
+set(KVT8_ICON_SIZES 48 64 128 256)
+set(kvt8_icons "")
+foreach(size ${KVT8_ICON_SIZES})
+  set(icon ${staged_dir}/icons/${size}x${size}/kvt8.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staged_dir}/icons/${size}x${size}
+    COMMAND icon_maker --crop 50,5,14,15 --size ${size} ${icon}
+    DEPENDS icon_maker
+    COMMENT "Drawing the ${size}x${size} icon")
+  list(APPEND kvt8_icons ${icon})
+endforeach()
+add_custom_target(kvt8_icons ALL DEPENDS ${kvt8_icons})
+
 if(TARGET kvt8-window)
+  foreach(size ${KVT8_ICON_SIZES})
+    install(FILES ${staged_dir}/icons/${size}x${size}/kvt8.png PERMISSIONS ${kvt8_readable}
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
   file(CREATE_LINK kvt8.6.gz ${staged_dir}/kvt8-window.6.gz SYMBOLIC)
   install(FILES ${staged_dir}/kvt8-window.6.gz DESTINATION ${KVT8_INSTALL_MAN6DIR})
   install(FILES ${packaging_dir}/kvt8.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications
