@@ -62,6 +62,18 @@ class Host {
 
   // Bytes printed to standard output (code page 437, without the "$" terminator).
   virtual void WriteStandardOutput(std::span<const std::uint8_t> bytes) = 0;
+
+  // When a retrace wait that begins at `now` ends: the end of the display's next
+  // frame, never more than one frame away. By default the display runs at 70 Hz on
+  // this host's clock; a host whose presenting itself waits for the display's frame
+  // may end the wait sooner.
+  virtual Nanoseconds NextRetraceEnd(Nanoseconds now) {
+    constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+    constexpr std::int64_t kDisplayHz = 70;
+    // The next frame boundary strictly after now on a 70 Hz grid.
+    const std::int64_t frames = now.count() * kDisplayHz / kNanosPerSecond + 1;
+    return Nanoseconds((frames * kNanosPerSecond + kDisplayHz - 1) / kDisplayHz);
+  }
 };
 
 }  // namespace kvt8::platform

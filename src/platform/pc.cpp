@@ -7,7 +7,6 @@ namespace {
 
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 constexpr std::int64_t kInputHz = TimerChip::kInputClockHz;
-constexpr std::int64_t kDisplayHz = 70;
 
 // Input clocks that have passed in `ns`, rounded down, without overflow.
 std::uint64_t ClocksIn(Nanoseconds ns) {
@@ -65,11 +64,7 @@ void Pc::WaitUntil(Done done, std::optional<Nanoseconds> deadline, bool wake_for
 }
 
 void Pc::WaitRetrace() {
-  const Nanoseconds now = host_.Now();
-  // The next frame boundary strictly after now on a 70 Hz grid.
-  const std::int64_t frames = now.count() * kDisplayHz / kNanosPerSecond + 1;
-  const Nanoseconds boundary(
-      (frames * kNanosPerSecond + kDisplayHz - 1) / kDisplayHz);
+  const Nanoseconds boundary = host_.NextRetraceEnd(host_.Now());
   WaitUntil([&] { return host_.Now() >= boundary; }, boundary, false);
 }
 

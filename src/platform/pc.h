@@ -61,7 +61,8 @@ class Pc final : private ScanCodeSink {
   void SetBorderColour(std::uint8_t colour);
   std::uint8_t BorderColour() const { return border_colour_; }
 
-  // Blocks until the end of the next 70 Hz display frame (at most one frame).
+  // Blocks until the end of the display's next frame (Host::NextRetraceEnd, at most
+  // one frame), keyboard bytes still reaching the keyboard vector meanwhile.
   void WaitRetrace();
 
   // --- Keyboard ---

@@ -1,0 +1,98 @@
+// kvt8-window: the reader in a window of its own. Finds the folder that holds the
+// issue's article files and runs in it; the credits at exit go to standard output.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/shipped_data.h"
+#include "frame/program.h"
+#include "frontends/launch/launch.h"
+#include "frontends/sound/sdl_sound_card.h"
+#include "frontends/window/window_host.h"
+#include "platform/pc.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// A window 16 times the picture is already wider than any screen.
+constexpr int kMaxScale = 16;
+
+bool IsScale(std::string_view value) {
+  return kvt8::launch::IsSmallPositiveNumber(value) && std::stoi(std::string(value)) <= kMaxScale;
+}
+
+constexpr std::array<kvt8::launch::OptionSpec, 3> kWindowOptions{{
+    {"square-pixels", "", "show the text mode's pixels square, not the 4:3 picture", nullptr},
+    {"fullscreen", "", "start fullscreen (Alt-Enter toggles it)", nullptr},
+    {"scale", "N", "first window size: N times the picture (1 to 16)", &IsScale},
+}};
+
+constexpr kvt8::launch::FrontEnd kFrontEnd{
+    "kvt8-window", "Reads issue #8 of the KVT magazine in a window, as a VGA text screen.",
+    kWindowOptions, "  Window   Alt-Enter switches fullscreen on and off.\n"};
+
+// Exit status for a platform failure (no display): sysexits' EX_OSERR.
+constexpr int kPlatformFailure = 71;
+
+kvt8::window::WindowOptions OptionsFrom(const kvt8::launch::CommandLine& line) {
+  kvt8::window::WindowOptions options;
+  if (line.Has("square-pixels")) options.shape = kvt8::window::PixelShape::kSquare;
+  options.fullscreen = line.Has("fullscreen");
+  if (const auto scale = line.Value("scale")) options.scale = std::stoi(std::string(*scale));
+  // For measurements: where to log the time of each presented frame.
+  if (const char* fd = std::getenv("KVT8_WINDOW_FRAME_LOG_FD")) options.frame_log_fd = std::atoi(fd);
+  return options;
+}
+
+int RunReader(kvt8::window::WindowHost& host) {
+  const kvt8::data::ProgramData& data = kvt8::data::Shipped();
+  kvt8::platform::Pc pc(host);
+  // The sound player: the machine's sound card, as the reader sees it. Without an
+  // audio output it answers as no card, and the reader runs silent.
+  kvt8::sound::SdlSoundCard player(pc);
+  kvt8::viewer::Viewer viewer(pc, data);
+  kvt8::frame::Program program(pc, data, player, &viewer);
+  try {
+    program.Run();
+  } catch (const kvt8::platform::ProgramTerminated& end) {
+    return end.exit_code;
+  } catch (const kvt8::window::WindowClosed&) {
+    // Closed from the window manager: the end of the exit sequence, without its
+    // pause. Every wait the window can be closed in leaves the program between
+    // two steps, so stopping the music from here is as from the exit sequence.
+    program.Music().StopMusic();
+    pc.SetVideoMode3();
+    pc.PrintString(data.exit_text);
+    return 0;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const kvt8::launch::Launch launch = kvt8::launch::PrepareLaunch(kFrontEnd, argc, argv);
+  if (!launch.run) return launch.exit_code;
+  std::unique_ptr<kvt8::window::WindowHost> host;
+  try {
+    host = std::make_unique<kvt8::window::WindowHost>(OptionsFrom(launch.command_line));
+  } catch (const kvt8::window::WindowUnavailable& e) {
+    std::fprintf(stderr, "kvt8-window: %s\n", e.what());
+    return kPlatformFailure;
+  }
+  int exit_code = 0;
+  try {
+    exit_code = RunReader(*host);
+  } catch (const std::exception& e) {
+    host.reset();
+    std::fprintf(stderr, "kvt8-window: %s\n", e.what());
+    return kPlatformFailure;
+  }
+  host.reset();  // closes the window if it is still open
+  SDL_Quit();
+  kvt8::launch::WarnIfNoArticles(kFrontEnd, launch);
+  return exit_code;
+}

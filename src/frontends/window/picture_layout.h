@@ -1,0 +1,52 @@
+// Where the text screen goes in the window. The picture is the 720x400 text area
+// inside a margin in the border colour, 8 pixels on every side (about what a VGA
+// shows of its overscan in this mode), so 736x416 pixels in all. It is shown as large
+// as the window allows, centred, either with the 4:3 shape of the monitors of its day
+// (the text mode's pixels are then taller than wide) or with square pixels; the rest
+// of the window is black.
+#pragma once
+
+#include "frontends/window/text_rasterizer.h"
+
+namespace kvt8::window {
+
+inline constexpr int kMarginPixels = 8;
+inline constexpr int kPictureWidth = kTextWidth + 2 * kMarginPixels;    // 736
+inline constexpr int kPictureHeight = kTextHeight + 2 * kMarginPixels;  // 416
+
+enum class PixelShape { kFourThree, kSquare };
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Placement {
+  Rect picture;  // text area and margin, in the border colour
+  Rect text;     // the 720x400 text area, scaled into the picture
+  friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+// The picture's size in window pixels at a whole-number scale (at least 1): each
+// text-mode pixel `scale` wide, and as tall as the shape asks (736 x 552 for 4:3 at
+// scale 1).
+Size PictureSizeAtScale(int scale, PixelShape shape);
+
+// The largest whole-number scale whose picture fits in `room` (at least 1).
+int LargestScaleIn(Size room, PixelShape shape);
+
+// The picture and its text area in an output of `output` pixels: the largest rect of
+// the picture's shape that fits, centred. The margin scales with the picture, each
+// edge rounded to the nearest output pixel. An empty output gives empty rects.
+Placement PlacePicture(Size output, PixelShape shape);
+
+}  // namespace kvt8::window

@@ -1,0 +1,303 @@
+#include "frontends/window/window_host.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "frontends/terminal/standard_output.h"
+
+namespace kvt8::window {
+namespace {
+
+// A present that lasts at least this long waits for the display (a refresh rate of
+// 250 Hz or less); a renderer that only claims vsync returns at once.
+constexpr auto kPacedFrame = std::chrono::milliseconds(4);
+constexpr int kTimedFrames = 3;
+// The share of the screen's usable area that the first window may take.
+constexpr int kUsablePercent = 90;
+
+SDL_Rect ToSdl(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+void SetDrawColour(SDL_Renderer* renderer, std::uint32_t argb) {
+  SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
+                         static_cast<Uint8>(argb), 0xFF);
+}
+
+// The window's events the reader has no use for; ignored, they never wake it.
+constexpr SDL_EventType kIgnoredEvents[] = {
+    SDL_MOUSEMOTION,   SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+    SDL_TEXTINPUT,     SDL_TEXTEDITING,     SDL_FINGERDOWN,    SDL_FINGERUP,
+    SDL_FINGERMOTION,  SDL_KEYMAPCHANGED,   SDL_DROPFILE,      SDL_DROPTEXT,
+    SDL_DROPBEGIN,     SDL_DROPCOMPLETE,    SDL_CLIPBOARDUPDATE,
+};
+
+}  // namespace
+
+WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
+  // A reader left open is no reason to keep the screen saver away.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // SDL's own software renderer, straight to the X server: a frame is one small
+  // scaled copy, drawn only on a change. A GL renderer costs far more where GL is
+  // itself emulated in software (Mesa's llvmpipe: some 100 MB and a thread per
+  // core). SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment
+  // still choose otherwise (a GL renderer then brings vsync).
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw WindowUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
+  }
+  video_initialised_ = true;
+  try {
+    OpenWindow();
+  } catch (...) {
+    CloseWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw;
+  }
+  for (SDL_EventType type : kIgnoredEvents) SDL_EventState(type, SDL_IGNORE);
+  SDL_StopTextInput();
+  wake_event_ = SDL_RegisterEvents(1);
+  if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = SDL_USEREVENT;
+}
+
+WindowHost::~WindowHost() {
+  CloseWindow();
+  if (video_initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The credits end without a line break; the shell's prompt gets a line of its own.
+  if (credits_on_terminal_) terminal::WriteAllTo(options_.standard_output_fd, "\r\n", 2);
+}
+
+void WindowHost::OpenWindow() {
+  int scale = options_.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, 1024, 768};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    scale = LargestScaleIn({usable.w * kUsablePercent / 100, usable.h * kUsablePercent / 100},
+                           options_.shape);
+  }
+  const Size size = PictureSizeAtScale(scale, options_.shape);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("kvt8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, flags);
+  if (window_ == nullptr) {
+    throw WindowUnavailable(std::string("the window system gave no window (") + SDL_GetError() + ")");
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    throw WindowUnavailable(std::string("no renderer for the window (") + SDL_GetError() + ")");
+  }
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                               kTextWidth, kTextHeight);
+  if (texture_ == nullptr) {
+    throw WindowUnavailable(std::string("no texture for the screen (") + SDL_GetError() + ")");
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);  // crisp pixels at any size
+
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  // SDL's software renderer only pretends, with a sleep of its own; others are timed.
+  const bool claims_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                            std::strcmp(info.name, "software") != 0;
+  vsync_ = claims_vsync && PresentsArePaced();
+  if (!vsync_) SDL_RenderSetVSync(renderer_, 0);
+}
+
+bool WindowHost::PresentsArePaced() {
+  const auto frame = [&] {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  };
+  frame();  // the first may be taken at once, whatever the pacing
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kTimedFrames; ++i) frame();
+  return std::chrono::steady_clock::now() - start >= kPacedFrame * kTimedFrames;
+}
+
+void WindowHost::CloseWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+platform::Nanoseconds WindowHost::Now() {
+  return std::chrono::duration_cast<platform::Nanoseconds>(std::chrono::steady_clock::now() -
+                                                           origin_);
+}
+
+void WindowHost::Present(const screen::TextScreen& screen) {
+  if (window_ == nullptr) return;
+  last_screen_ = screen;
+  const std::optional<RowSpan> rows = rasterizer_.Update(screen);
+  if (rows) {
+    const SDL_Rect band{0, rows->first_row * kCellHeight, kTextWidth, rows->row_count * kCellHeight};
+    const std::span<const std::uint32_t> pixels = rasterizer_.Pixels();
+    SDL_UpdateTexture(texture_, &band, pixels.data() + static_cast<std::size_t>(band.y) * kTextWidth,
+                      TextRasterizer::kPitchBytes);
+    have_screen_ = true;
+  }
+  if (rows || border_colour_ != shown_border_colour_) DrawFrame();
+}
+
+void WindowHost::DrawFrame() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const Placement place = PlacePicture({width, height}, options_.shape);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
+  SDL_RenderClear(renderer_);
+  if (have_screen_) {
+    SetDrawColour(renderer_, ArgbOf(border_colour_));
+    const SDL_Rect picture = ToSdl(place.picture);
+    SDL_RenderFillRect(renderer_, &picture);
+    const SDL_Rect text = ToSdl(place.text);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &text);
+  }
+  SDL_RenderPresent(renderer_);
+  shown_border_colour_ = border_colour_;
+  if (options_.frame_log_fd >= 0) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    char line[32];
+    const int length = std::snprintf(line, sizeof line, "%lld\n",
+                                     static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+    terminal::WriteAllTo(options_.frame_log_fd, line, static_cast<std::size_t>(length));
+  }
+}
+
+void WindowHost::SetBorderColour(std::uint8_t colour) {
+  border_colour_ = colour & 0x0F;
+  if (window_ != nullptr && have_screen_ && border_colour_ != shown_border_colour_) DrawFrame();
+}
+
+bool WindowHost::WaitForInput(platform::ScanCodeSink& sink,
+                              std::optional<platform::Nanoseconds> deadline) {
+  bool woken = false;
+  SDL_Event event;
+  for (;;) {
+    while (SDL_PollEvent(&event) != 0) woken = Handle(event) || woken;
+    batch_.clear();
+    TakeBatch(pending_keys_, batch_);
+    if (!batch_.empty()) {
+      for (std::uint8_t byte : batch_) sink.DeliverScanCode(byte);
+      return true;
+    }
+    if (woken) return false;
+    const platform::Nanoseconds now = Now();
+    if (deadline && now >= *deadline) return false;
+    int got = 0;
+    if (deadline) {
+      // SDL waits in whole milliseconds: rounded up, so it never wakes too early.
+      const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
+      got = SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<long long>(wait_ms, 1, INT_MAX)));
+    } else {
+      got = SDL_WaitEvent(&event);
+    }
+    if (got != 0) woken = Handle(event) || woken;
+  }
+}
+
+bool WindowHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw WindowClosed{};
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(event.key);
+      return false;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw WindowClosed{};
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          keyboard_.ReleaseAll(pending_keys_);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (window_ != nullptr) DrawFrame();
+          break;
+        default:
+          break;
+      }
+      return false;
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture went with the device: a new one, drawn whole.
+      if (window_ != nullptr) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     kTextWidth, kTextHeight);
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        rasterizer_.Invalidate();
+        if (have_screen_) Present(last_screen_);
+      }
+      return false;
+    default:
+      if (event.type == wake_event_) {
+        wake_pending_.store(false);
+        return true;
+      }
+      return false;
+  }
+}
+
+void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  if (key.type == SDL_KEYUP) {
+    keyboard_.Release(code, pending_keys_);
+    return;
+  }
+  const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+  if (enter && key.repeat == 0 && (key.keysym.mod & KMOD_ALT) != 0) {
+    keyboard_.Withhold(code);
+    ToggleFullscreen();
+    return;
+  }
+  keyboard_.Press(code, pending_keys_);
+}
+
+void WindowHost::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowHost::Wake() {
+  if (wake_pending_.exchange(true)) return;  // one queued wake-up is enough
+  SDL_Event event{};
+  event.type = wake_event_;
+  if (SDL_PushEvent(&event) != 1) wake_pending_.store(false);
+}
+
+void WindowHost::VideoModeSet() {
+  ++mode_sets_;
+  if (mode_sets_ >= 2) CloseWindow();
+}
+
+void WindowHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
+  const int fd = options_.standard_output_fd;
+  if (::isatty(fd) == 0) {
+    terminal::WriteAllTo(fd, bytes.data(), bytes.size());
+    return;
+  }
+  const std::string text = terminal::TextForTerminal(bytes);
+  terminal::WriteAllTo(fd, text.data(), text.size());
+  credits_on_terminal_ = true;
+}
+
+platform::Nanoseconds WindowHost::NextRetraceEnd(platform::Nanoseconds now) {
+  // With vsync the present that follows the redraw is what waits for the frame.
+  if (vsync_ && window_ != nullptr) return now;
+  return Host::NextRetraceEnd(now);
+}
+
+}  // namespace kvt8::window

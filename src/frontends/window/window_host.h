@@ -1,0 +1,134 @@
+// The PC's display and keyboard in a window of its own: the 80x25 screen drawn as a
+// VGA colour text mode (9x16 cells, 720x400 pixels) inside a margin in the border
+// colour, scaled to the window with crisp pixels (picture_layout.h); every press,
+// key repeat and release from the system as scan codes; Alt-Enter toggling
+// fullscreen; the window closing when the program hands the display back, and
+// the credits then going to standard output.
+//
+// Frames: one is drawn only when a cell or the border changed (or the window system
+// asks for its contents again), and only the text rows that changed go to the
+// texture. No cursor is ever shown. Where the renderer's presenting really waits
+// for the display's refresh (vsync), each present lasts until the next frame and
+// the retrace wait ends at once; otherwise the retrace wait follows a 70 Hz clock.
+//
+// Threads and shared state. SDL's video and events run on the program's thread, as
+// SDL requires; every member below is that thread's alone, except:
+//   - wake_pending_ (atomic): set by Wake on any thread (the audio callback, the
+//     sound card's watchdog) when it queues a wake-up event, cleared by the
+//     program's thread when it takes that event; it keeps at most one queued.
+//   - the wake-up event itself travels through SDL's event queue, which SDL locks.
+// Nothing else is touched off the program's thread. Wake must not be called once
+// the host is being destroyed (the sound card, which calls it, is gone by then).
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "frontends/window/keyboard_feed.h"
+#include "frontends/window/picture_layout.h"
+#include "frontends/window/text_rasterizer.h"
+#include "platform/host.h"
+
+namespace kvt8::window {
+
+// No window could be opened (no display, or the window system refused one).
+struct WindowUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown out of WaitForInput when the user closes the window from the window
+// manager. The reader then ends at once, as Alt-X does but without the pause.
+struct WindowClosed {};
+
+struct WindowOptions {
+  PixelShape shape = PixelShape::kFourThree;
+  bool fullscreen = false;
+  // The window's first size as a whole-number scale of the picture; 0 picks the
+  // largest that fits the screen's usable area.
+  int scale = 0;
+  // Where standard output goes (the credits at exit), and whether it is a terminal.
+  int standard_output_fd = 1;
+  // For measurements: when >= 0, one line per presented frame is written here, the
+  // time just after the present returned, in nanoseconds of CLOCK_MONOTONIC.
+  int frame_log_fd = -1;
+};
+
+class WindowHost final : public platform::Host {
+ public:
+  // Opens the window (shown black until the first Present). Throws
+  // WindowUnavailable when there is no display.
+  explicit WindowHost(const WindowOptions& options);
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+  // Closes the window if the exit has not already, and ends the credits with a line
+  // break when they went to a terminal.
+  ~WindowHost() override;
+
+  platform::Nanoseconds Now() override;
+  // Draws a frame if the screen or the border changed since the last one. With vsync
+  // it blocks until the display takes the frame (at most one refresh).
+  void Present(const screen::TextScreen& screen) override;
+  // Blocks in SDL's event wait (no spinning) until key bytes are delivered, the
+  // deadline passes or Wake is called; window events met meanwhile are handled.
+  // Throws WindowClosed when the window is closed.
+  bool WaitForInput(platform::ScanCodeSink& sink,
+                    std::optional<platform::Nanoseconds> deadline) override;
+  // Any thread.
+  void Wake() override;
+  // On a PC the border changes at once: the frame with the new colour is shown now.
+  void SetBorderColour(std::uint8_t colour) override;
+  // The first mode set takes the display (the window is already open); the next
+  // hands it back, which closes the window.
+  void VideoModeSet() override;
+  void CursorShapeSet(std::uint8_t, std::uint8_t) override {}
+  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
+  platform::Nanoseconds NextRetraceEnd(platform::Nanoseconds now) override;
+
+  bool WindowOpen() const { return window_ != nullptr; }
+  bool PresentWaitsForDisplay() const { return vsync_; }
+
+ private:
+  void OpenWindow();
+  void CloseWindow();
+  // Whether presenting really waits for the display: a few blank frames are timed.
+  bool PresentsArePaced();
+  // Handles one event; returns true if it was a wake-up.
+  bool Handle(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void ToggleFullscreen();
+  // Draws the texture, margin and black surround, and presents.
+  void DrawFrame();
+
+  WindowOptions options_;
+  std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool vsync_ = false;
+  bool video_initialised_ = false;
+  Uint32 wake_event_ = 0;
+  std::atomic<bool> wake_pending_{false};
+
+  TextRasterizer rasterizer_;
+  screen::TextScreen last_screen_{};  // as last presented
+  bool have_screen_ = false;          // the texture holds a presented screen
+  std::uint8_t border_colour_ = 0;
+  std::uint8_t shown_border_colour_ = 0;
+
+  KeyboardFeed keyboard_;
+  std::deque<KeyBytes> pending_keys_;
+  std::vector<std::uint8_t> batch_;
+
+  int mode_sets_ = 0;
+  bool credits_on_terminal_ = false;
+};
+
+}  // namespace kvt8::window
