@@ -1,0 +1,366 @@
+// kvt8-window on a private Xvfb: real X key events from xdotool, screenshots of
+// the window from xwd, and the pixels checked against the VGA font and palette.
+// Most runs use square pixels at scale 1, so that text-mode pixel (x, y) is window
+// pixel (8 + x, 8 + y) inside the 8-pixel margin. Sound goes to SDL's disk driver.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/shipped_data.h"
+#include "frontends/window/text_rasterizer.h"
+#include "frontends/window/vga_font.h"
+#include "support/x_client.h"
+#include "support/x_session.h"
+
+namespace kvt8 {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::ReaderProcess;
+using testing::Screenshot;
+using testing::WindowReader;
+using testing::XvfbServer;
+
+constexpr int kMargin = 8;
+constexpr milliseconds kPatience{10'000};
+
+std::uint32_t Rgb(int colour) { return window::ArgbOf(static_cast<std::uint8_t>(colour)) & 0xFFFFFF; }
+
+// The palette index of a pixel, or -1.
+int ColourOf(std::uint32_t rgb) {
+  for (int i = 0; i < 16; ++i) {
+    if (Rgb(i) == rgb) return i;
+  }
+  return -1;
+}
+
+struct CellLook {
+  int foreground = -1;  // -1: the glyph has no lit pixel
+  int background = -1;  // -1: the glyph has no dark pixel
+};
+
+// The colours of a cell if its 9x16 pixels show exactly the glyph of `code`: the
+// font's 8 columns, and a 9th that repeats the 8th for C0h to DFh and is background
+// elsewhere.
+std::optional<CellLook> ReadCell(const Screenshot& shot, int row, int column, std::uint8_t code) {
+  const auto glyph = window::GlyphRows(code);
+  const bool line_graphics = code >= 0xC0 && code <= 0xDF;
+  std::optional<std::uint32_t> lit, dark;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const bool on = x < 8 ? ((glyph[y] >> (7 - x)) & 1) != 0 : line_graphics && (glyph[y] & 1) != 0;
+      const std::uint32_t pixel = shot.At(kMargin + column * 9 + x, kMargin + row * 16 + y);
+      std::optional<std::uint32_t>& slot = on ? lit : dark;
+      if (!slot) slot = pixel;
+      else if (*slot != pixel) return std::nullopt;
+    }
+  }
+  CellLook look;
+  if (lit) look.foreground = ColourOf(*lit);
+  if (dark) look.background = ColourOf(*dark);
+  if ((lit && look.foreground < 0) || (dark && look.background < 0)) return std::nullopt;
+  return look;
+}
+
+// The printable characters a run of cells shows ('?' where none matches).
+std::string ReadText(const Screenshot& shot, int row, int column, int length) {
+  std::string text;
+  for (int c = column; c < column + length; ++c) {
+    char found = '?';
+    for (int code = 0x20; code < 0x7F; ++code) {
+      if (ReadCell(shot, row, c, static_cast<std::uint8_t>(code))) {
+        found = static_cast<char>(code);
+        break;
+      }
+    }
+    text += found;
+  }
+  return text;
+}
+
+// The background of a cell, from its top-left pixel (blank in every glyph used).
+int CellBackground(const Screenshot& shot, int row, int column) {
+  return ColourOf(shot.At(kMargin + column * 9, kMargin + row * 16));
+}
+
+// The main menu's highlight bar on `row`: columns 2 to 23 on red, 24 not.
+bool BarOn(const Screenshot& shot, int row) {
+  if (shot.width < 736 || shot.height < 416) return false;
+  for (int column = 2; column <= 23; ++column) {
+    if (CellBackground(shot, row, column) != 4) return false;
+  }
+  return CellBackground(shot, row, 24) != 4;
+}
+
+// The viewer's current-line counter (row 0, columns 68 to 72), or -1.
+int CurrentLine(const Screenshot& shot) {
+  if (shot.width < 736 || shot.height < 416) return -1;
+  const std::string text = ReadText(shot, 0, 68, 5);
+  const auto digits = text.find_first_not_of(' ');
+  if (digits == std::string::npos || text.find_first_not_of("0123456789", digits) != std::string::npos) return -1;
+  return std::stoi(text.substr(digits));
+}
+
+bool ShowsViewer(const Screenshot& shot) {
+  return shot.width >= 736 && shot.height >= 416 && ReadText(shot, 0, 2, 9) == "Article :";
+}
+
+std::string Credits() {
+  const auto text = data::Shipped().exit_text;
+  const auto end = std::find(text.begin(), text.end(), std::uint8_t{'$'});
+  return std::string(text.begin(), end);
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Whether `text` is shown anywhere on the screen (checked from the first letter's
+// background pixel on, so a full scan stays cheap).
+bool ScreenHasText(const Screenshot& shot, const std::string& text) {
+  if (shot.width < 736 || shot.height < 416 || text.empty()) return false;
+  const int length = static_cast<int>(text.size());
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column + length <= 80; ++column) {
+      if (ReadCell(shot, row, column, static_cast<std::uint8_t>(text[0])) &&
+          ReadText(shot, row, column, length) == text) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+class Kvt8Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::OnPath("Xvfb") || !testing::OnPath("xdotool")) {
+      GTEST_SKIP() << "needs Xvfb and xdotool (Debian's xvfb and xdotool)";
+    }
+    ASSERT_TRUE(testing::OnPath("xwd")) << "needs xwd (Debian's x11-apps) for the screenshots";
+    server_.emplace();
+    directory_ = ::testing::TempDir() + "kvt8_window_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override {
+    reader_.reset();
+    server_.reset();
+    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+  }
+
+  std::string OutputFile() const { return directory_ + "/stdout"; }
+
+  // Starts the reader in the magazine folder and waits for its window and the menu.
+  WindowReader& Start(std::vector<std::string> arguments) {
+    ReaderProcess process;
+    process.arguments = std::move(arguments);
+    process.working_directory = KVT8_MAGAZINE_DIR;
+    process.standard_output_file = OutputFile();
+    process.standard_error_file = directory_ + "/stderr";
+    process.environment = {{"SDL_AUDIODRIVER", "disk"},
+                           {"SDL_DISKAUDIOFILE", directory_ + "/audio.raw"},
+                           {"LSAN_OPTIONS", KVT8_LSAN_OPTIONS}};
+    reader_.emplace(KVT8_WINDOW_EXECUTABLE, server_->Display(), process);
+    EXPECT_NE(reader_->FindWindow(), 0u) << "no window";
+    EXPECT_TRUE(reader_->Focus());
+    return *reader_;
+  }
+
+  // Waits for the reader to end and checks that it ended well, with the credits.
+  void ExpectCleanEnd(milliseconds within) {
+    ASSERT_TRUE(reader_->Exited(within)) << "still running";
+    const int status = *reader_->Status();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << FileText(directory_ + "/stderr");
+    EXPECT_EQ(FileText(OutputFile()), Credits());
+  }
+
+  std::optional<XvfbServer> server_;
+  std::optional<WindowReader> reader_;
+  std::string directory_;
+};
+
+TEST_F(Kvt8Window, MenuInTheVgaFontAndColoursThenDownAndAltX) {
+  WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+  auto [shown, shot] = reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); });
+  ASSERT_TRUE(shown) << "no main menu with its bar on the first item";
+  ASSERT_EQ(shot.width, 736);
+  ASSERT_EQ(shot.height, 416);
+
+  // The margin: 8 pixels on every side, all in the border colour (black).
+  for (int i = 0; i < 736; ++i) {
+    for (int y : {0, 7, 408, 415}) ASSERT_EQ(shot.At(i, y), Rgb(0)) << i << "," << y;
+  }
+  for (int i = 0; i < 416; ++i) {
+    for (int x : {0, 7, 728, 735}) ASSERT_EQ(shot.At(x, i), Rgb(0)) << x << "," << i;
+  }
+  // The text area starts right after it: the menu box's corner is on cyan at (8, 8).
+  EXPECT_EQ(shot.At(8, 8), Rgb(3));
+
+  // The menu box, 26 cells by 9 in the top-left corner, drawn in the font's own
+  // single-line corners on cyan; nothing of it beyond.
+  const struct {
+    int row, column;
+    std::uint8_t code;
+  } corners[] = {{0, 0, 0xDA}, {0, 25, 0xBF}, {8, 0, 0xC0}, {8, 25, 0xD9}};
+  for (const auto& c : corners) {
+    const auto look = ReadCell(shot, c.row, c.column, c.code);
+    ASSERT_TRUE(look.has_value()) << "corner at " << c.row << "," << c.column;
+    EXPECT_EQ(look->background, 3);
+  }
+  EXPECT_NE(CellBackground(shot, 0, 26), 3);
+  EXPECT_NE(CellBackground(shot, 9, 0), 3);
+  // Its top edge is one line from corner to corner: the ninth column of each C4h
+  // cell carries the line into the next.
+  const auto edge = ReadCell(shot, 0, 1, 0xC4);
+  ASSERT_TRUE(edge.has_value());
+  const auto horizontal = window::GlyphRows(0xC4);
+  const int line_y = static_cast<int>(std::find(horizontal.begin(), horizontal.end(), 0xFF) - horizontal.begin());
+  ASSERT_LT(line_y, 16);
+  for (int x = kMargin + 9; x < kMargin + 25 * 9; ++x) {
+    ASSERT_EQ(shot.At(x, kMargin + line_y), Rgb(edge->foreground)) << "gap at x " << x;
+  }
+
+  // The bar: the first item in white on red, its triangle glyph exact.
+  const auto triangle = ReadCell(shot, 1, 23, 0x10);
+  ASSERT_TRUE(triangle.has_value());
+  EXPECT_EQ(triangle->foreground, 15);
+  EXPECT_EQ(triangle->background, 4);
+  EXPECT_EQ(ReadText(shot, 1, 2, 10), "Editorials");
+  const auto letter = ReadCell(shot, 1, 2, 'E');
+  ASSERT_TRUE(letter.has_value());
+  EXPECT_EQ(letter->foreground, 15);
+
+  ASSERT_TRUE(reader.Xdotool({"key", "Down"}));
+  auto [moved, after] = reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 2); });
+  EXPECT_TRUE(moved) << "Down did not move the bar";
+  EXPECT_FALSE(BarOn(after, 1));
+
+  ASSERT_TRUE(reader.Xdotool({"key", "alt+x"}));
+  ExpectCleanEnd(kPatience);
+}
+
+TEST_F(Kvt8Window, HeldDownScrollsTheArticleUntilReleasedOrTheFocusGoes) {
+  WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+  ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+  ASSERT_TRUE(reader.Xdotool({"key", "Return"}));  // the first section's submenu
+  ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) {
+    return ScreenHasText(s, "Notes From The Sysop");
+  }).first);
+  ASSERT_TRUE(reader.Xdotool({"key", "Return"}));  // its first article
+  auto [opened, viewer] = reader.WaitToShow([](const Screenshot& s) {
+    return ShowsViewer(s) && CurrentLine(s) == 0;
+  });
+  ASSERT_TRUE(opened) << "no viewer at line 0";
+  const auto label = ReadCell(viewer, 0, 2, 'A');
+  ASSERT_TRUE(label.has_value());
+  EXPECT_EQ(label->foreground, 0x0C);
+
+  // One press, one line; the keypad's Down (no E0h) is not the viewer's key.
+  ASSERT_TRUE(reader.Xdotool({"key", "Down"}));
+  EXPECT_TRUE(reader.WaitToShow([](const Screenshot& s) { return CurrentLine(s) == 1; }).first);
+  ASSERT_TRUE(reader.Xdotool({"key", "KP_Down"}));
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(CurrentLine(*reader.Shoot()), 1);
+
+  // Held for a second: the press and the X server's repeats scroll it; after the
+  // release it stays where it got to.
+  ASSERT_TRUE(reader.Xdotool({"keydown", "Down"}));
+  std::this_thread::sleep_for(milliseconds(1000));
+  ASSERT_TRUE(reader.Xdotool({"keyup", "Down"}));
+  std::this_thread::sleep_for(milliseconds(200));
+  const int released_at = CurrentLine(*reader.Shoot());
+  EXPECT_GT(released_at, 3) << "no key repeats scrolled it";
+  std::this_thread::sleep_for(milliseconds(600));
+  EXPECT_EQ(CurrentLine(*reader.Shoot()), released_at) << "went on after the release";
+
+  // Held, then the focus goes elsewhere: the key counts as released at once.
+  ASSERT_TRUE(reader.Xdotool({"keydown", "Down"}));
+  std::this_thread::sleep_for(milliseconds(900));
+  ASSERT_TRUE(testing::FocusNowhere(reader.Display()));
+  std::this_thread::sleep_for(milliseconds(200));
+  const int unfocused_at = CurrentLine(*reader.Shoot());
+  EXPECT_GT(unfocused_at, released_at);
+  std::this_thread::sleep_for(milliseconds(600));
+  EXPECT_EQ(CurrentLine(*reader.Shoot()), unfocused_at) << "still scrolling without the focus";
+  ASSERT_TRUE(reader.Xdotool({"keyup", "Down"}));
+  ASSERT_TRUE(reader.Focus());
+
+  // Esc goes back to the menu, the submenu still open.
+  ASSERT_TRUE(reader.Xdotool({"key", "Escape"}));
+  auto [back, menu] = reader.WaitToShow([](const Screenshot& s) { return !ShowsViewer(s); });
+  EXPECT_TRUE(back);
+  EXPECT_TRUE(ReadCell(menu, 0, 0, 0xDA).has_value());
+  EXPECT_TRUE(ScreenHasText(menu, "Notes From The Sysop"));
+}
+
+TEST_F(Kvt8Window, ClosedByTheWindowManagerItEndsAtOnceWithTheCredits) {
+  WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+  ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+  // Music off, so the exit pause would last 65 ticks of 55 ms, over 3.5 s.
+  ASSERT_TRUE(reader.Xdotool({"key", "m"}));
+  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_TRUE(testing::AskToClose(reader.Display(), reader.FindWindow()));
+  ExpectCleanEnd(milliseconds(2500));
+}
+
+TEST_F(Kvt8Window, ByDefaultThePictureIsFourByThree) {
+  WindowReader& reader = Start({"--scale", "1"});
+  auto [shown, shot] = reader.WaitToShow([](const Screenshot& s) {
+    return s.width == 736 && s.height == 552 && s.At(20, 12) == Rgb(3);
+  });
+  ASSERT_TRUE(shown) << "no 736x552 window with the menu box";
+  // The 400 lines of text stretched to 530 between margins of 11: the box's cyan
+  // begins on window row 11 and ends on the text area's last line.
+  EXPECT_EQ(shot.At(20, 10), Rgb(0));
+  EXPECT_EQ(shot.At(20, 11), Rgb(3));
+  EXPECT_EQ(shot.At(7, 20), Rgb(0));
+  EXPECT_EQ(shot.At(8, 20), Rgb(3));
+  for (int x = 0; x < 736; ++x) ASSERT_EQ(shot.At(x, 541), Rgb(0)) << x;
+  ASSERT_TRUE(reader.Xdotool({"key", "alt+q"}));
+  ExpectCleanEnd(kPatience);
+}
+
+// Started wrongly: one line on standard error and the matching exit status.
+TEST(Kvt8WindowStart, WithoutADisplayOrWithABadOptionItSaysSoOnOneLine) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{}, 71},  // no display to open the window on
+      {{"--bogus"}, 64},
+      {{"--scale", "0"}, 64},
+  };
+  const std::string err = ::testing::TempDir() + "kvt8_window_start_" + std::to_string(::getpid());
+  for (const auto& c : cases) {
+    ReaderProcess process;
+    process.arguments = c.arguments;
+    process.working_directory = KVT8_MAGAZINE_DIR;
+    process.standard_error_file = err;
+    process.environment = {{"LSAN_OPTIONS", KVT8_LSAN_OPTIONS}};
+    WindowReader reader(KVT8_WINDOW_EXECUTABLE, "", process);
+    ASSERT_TRUE(reader.Exited(kPatience));
+    const int status = *reader.Status();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status)
+        << (c.arguments.empty() ? "no display" : c.arguments[0]) << ": status " << status;
+    const std::string said = FileText(err);
+    EXPECT_EQ(said.rfind("kvt8-window: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+  std::remove(err.c_str());
+}
+
+}  // namespace
+}  // namespace kvt8

@@ -1,0 +1,99 @@
+#include "frontends/window/picture_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace kvt8::window {
+namespace {
+
+TEST(PictureLayout, SizeAtAWholeScale) {
+  struct Case {
+    int scale;
+    PixelShape shape;
+    Size size;
+  };
+  const Case cases[] = {
+      {1, PixelShape::kFourThree, {736, 552}},  {2, PixelShape::kFourThree, {1472, 1104}},
+      {1, PixelShape::kSquare, {736, 416}},     {3, PixelShape::kSquare, {2208, 1248}},
+      {0, PixelShape::kSquare, {736, 416}},  // below 1 counts as 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PictureSizeAtScale(c.scale, c.shape), c.size) << "scale " << c.scale;
+  }
+}
+
+TEST(PictureLayout, LargestScaleThatFits) {
+  struct Case {
+    Size room;
+    PixelShape shape;
+    int scale;
+  };
+  const Case cases[] = {
+      {{1024, 768}, PixelShape::kFourThree, 1}, {{1728, 972}, PixelShape::kFourThree, 1},
+      {{1728, 972}, PixelShape::kSquare, 2},    {{1472, 1104}, PixelShape::kFourThree, 2},
+      {{1471, 1104}, PixelShape::kFourThree, 1}, {{640, 480}, PixelShape::kFourThree, 1},
+      {{3840, 2100}, PixelShape::kFourThree, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LargestScaleIn(c.room, c.shape), c.scale) << c.room.width << "x" << c.room.height;
+  }
+}
+
+TEST(PictureLayout, PlacesThePictureCentredWithItsMargin) {
+  struct Case {
+    Size output;
+    PixelShape shape;
+    Placement placement;
+  };
+  const Case cases[] = {
+      // Whole scales of square pixels: every text-mode pixel the same size.
+      {{736, 416}, PixelShape::kSquare, {{0, 0, 736, 416}, {8, 8, 720, 400}}},
+      {{1472, 832}, PixelShape::kSquare, {{0, 0, 1472, 832}, {16, 16, 1440, 800}}},
+      // 4:3: the text mode's 400 lines stretched to 530 or so.
+      {{736, 552}, PixelShape::kFourThree, {{0, 0, 736, 552}, {8, 11, 720, 530}}},
+      // Wider than the shape: black bars left and right; taller: above and below.
+      {{1024, 552}, PixelShape::kFourThree, {{144, 0, 736, 552}, {152, 11, 720, 530}}},
+      {{736, 800}, PixelShape::kFourThree, {{0, 124, 736, 552}, {8, 135, 720, 530}}},
+      {{1920, 1080}, PixelShape::kSquare, {{4, 0, 1911, 1080}, {25, 21, 1869, 1038}}},
+      {{0, 0}, PixelShape::kFourThree, {}},
+      {{500, 0}, PixelShape::kSquare, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlacePicture(c.output, c.shape), c.placement)
+        << c.output.width << "x" << c.output.height;
+  }
+}
+
+TEST(PictureLayout, EveryOutputGetsAFittingPictureOfItsShape) {
+  for (const PixelShape shape : {PixelShape::kFourThree, PixelShape::kSquare}) {
+    const double aspect = shape == PixelShape::kFourThree ? 4.0 / 3.0 : 736.0 / 416.0;
+    for (int width = 40; width <= 2600; width += 37) {
+      for (int height = 30; height <= 1700; height += 29) {
+        const Placement p = PlacePicture({width, height}, shape);
+        const Rect& pic = p.picture;
+        ASSERT_TRUE(pic.x >= 0 && pic.y >= 0 && pic.x + pic.width <= width &&
+                    pic.y + pic.height <= height)
+            << width << "x" << height;
+        // As large as it can be: it touches two opposite edges, and is centred.
+        EXPECT_TRUE(pic.width == width || pic.height == height) << width << "x" << height;
+        EXPECT_LE(std::abs(2 * pic.x + pic.width - width), 1);
+        EXPECT_LE(std::abs(2 * pic.y + pic.height - height), 1);
+        EXPECT_NEAR(pic.width, pic.height * aspect, aspect + 0.5) << width << "x" << height;
+        // The text area sits inside, with a margin on every side that scales with it.
+        const Rect& text = p.text;
+        const double side = pic.width * 8.0 / 736.0;
+        const double top = pic.height * 8.0 / 416.0;
+        EXPECT_NEAR(text.x - pic.x, side, 1.0);
+        EXPECT_NEAR(pic.x + pic.width - text.x - text.width, side, 1.0);
+        EXPECT_NEAR(text.y - pic.y, top, 1.0);
+        EXPECT_NEAR(pic.y + pic.height - text.y - text.height, top, 1.0);
+        EXPECT_NEAR(text.width, pic.width * 720.0 / 736.0, 1.0);
+        EXPECT_NEAR(text.height, pic.height * 400.0 / 416.0, 1.0);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kvt8::window
