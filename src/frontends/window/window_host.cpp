@@ -63,6 +63,8 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
   SDL_StopTextInput();
   wake_event_ = SDL_RegisterEvents(1);
   if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = SDL_USEREVENT;
+  const std::lock_guard<std::mutex> lock(wake_mutex_);
+  wake_open_ = true;
 }
 
 WindowHost::~WindowHost() {
@@ -123,6 +125,10 @@ bool WindowHost::PresentsArePaced() {
 }
 
 void WindowHost::CloseWindow() {
+  {
+    const std::lock_guard<std::mutex> lock(wake_mutex_);
+    wake_open_ = false;
+  }
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -137,7 +143,7 @@ platform::Nanoseconds WindowHost::Now() {
 }
 
 void WindowHost::Present(const screen::TextScreen& screen) {
-  if (window_ == nullptr) return;
+  if (!Showing()) return;
   last_screen_ = screen;
   const std::optional<RowSpan> rows = rasterizer_.Update(screen);
   if (rows) {
@@ -178,7 +184,7 @@ void WindowHost::DrawFrame() {
 
 void WindowHost::SetBorderColour(std::uint8_t colour) {
   border_colour_ = colour & 0x0F;
-  if (window_ != nullptr && have_screen_ && border_colour_ != shown_border_colour_) DrawFrame();
+  if (Showing() && have_screen_ && border_colour_ != shown_border_colour_) DrawFrame();
 }
 
 bool WindowHost::WaitForInput(platform::ScanCodeSink& sink,
@@ -225,7 +231,7 @@ bool WindowHost::Handle(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          if (window_ != nullptr) DrawFrame();
+          if (Showing()) DrawFrame();
           break;
         default:
           break;
@@ -233,7 +239,7 @@ bool WindowHost::Handle(const SDL_Event& event) {
       return false;
     case SDL_RENDER_DEVICE_RESET:
       // The texture went with the device: a new one, drawn whole.
-      if (window_ != nullptr) {
+      if (Showing()) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                      kTextWidth, kTextHeight);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
@@ -266,12 +272,14 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void WindowHost::ToggleFullscreen() {
-  if (window_ == nullptr) return;
+  if (!Showing()) return;
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void WindowHost::Wake() {
+  const std::lock_guard<std::mutex> lock(wake_mutex_);
+  if (!wake_open_) return;  // nothing waits in the window's events any more
   if (wake_pending_.exchange(true)) return;  // one queued wake-up is enough
   SDL_Event event{};
   event.type = wake_event_;
@@ -280,7 +288,11 @@ void WindowHost::Wake() {
 
 void WindowHost::VideoModeSet() {
   ++mode_sets_;
-  if (mode_sets_ >= 2) CloseWindow();
+  if (mode_sets_ < 2 || handed_back_) return;
+  // The window goes from the screen now; it is destroyed with the host, once no
+  // other thread (the sound card's) can send an event through it any more.
+  handed_back_ = true;
+  if (window_ != nullptr) SDL_HideWindow(window_);
 }
 
 void WindowHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
@@ -296,7 +308,7 @@ void WindowHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
 
 platform::Nanoseconds WindowHost::NextRetraceEnd(platform::Nanoseconds now) {
   // With vsync the present that follows the redraw is what waits for the frame.
-  if (vsync_ && window_ != nullptr) return now;
+  if (vsync_ && Showing()) return now;
   return Host::NextRetraceEnd(now);
 }
 

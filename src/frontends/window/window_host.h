@@ -13,12 +13,15 @@
 //
 // Threads and shared state. SDL's video and events run on the program's thread, as
 // SDL requires; every member below is that thread's alone, except:
-//   - wake_pending_ (atomic): set by Wake on any thread (the audio callback, the
-//     sound card's watchdog) when it queues a wake-up event, cleared by the
-//     program's thread when it takes that event; it keeps at most one queued.
+//   - wake_mutex_ guards wake_open_ and every wake-up event pushed: Wake (any
+//     thread: the audio callback, the sound card's watchdog) pushes one only while
+//     the window is open, and the program's thread closes the window only after
+//     clearing wake_open_ under the same lock. SDL sends a pushed event on to the X
+//     server through the window, which must not be destroyed meanwhile.
+//   - wake_pending_ (atomic): set by Wake when it queues a wake-up event, cleared
+//     by the program's thread when it takes that event; at most one is queued.
 //   - the wake-up event itself travels through SDL's event queue, which SDL locks.
-// Nothing else is touched off the program's thread. Wake must not be called once
-// the host is being destroyed (the sound card, which calls it, is gone by then).
+// Nothing else is touched off the program's thread.
 #pragma once
 
 #include <SDL.h>
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -67,8 +71,8 @@ class WindowHost final : public platform::Host {
   explicit WindowHost(const WindowOptions& options);
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
-  // Closes the window if the exit has not already, and ends the credits with a line
-  // break when they went to a terminal.
+  // Destroys the window, and ends the credits with a line break when they went to
+  // a terminal. Pre: nothing calls Wake any more (the sound card is gone).
   ~WindowHost() override;
 
   platform::Nanoseconds Now() override;
@@ -85,13 +89,14 @@ class WindowHost final : public platform::Host {
   // On a PC the border changes at once: the frame with the new colour is shown now.
   void SetBorderColour(std::uint8_t colour) override;
   // The first mode set takes the display (the window is already open); the next
-  // hands it back, which closes the window.
+  // hands it back: the window leaves the screen, and nothing more is drawn.
   void VideoModeSet() override;
   void CursorShapeSet(std::uint8_t, std::uint8_t) override {}
   void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
   platform::Nanoseconds NextRetraceEnd(platform::Nanoseconds now) override;
 
-  bool WindowOpen() const { return window_ != nullptr; }
+  // The window is on the screen: open, and the display not handed back.
+  bool Showing() const { return window_ != nullptr && !handed_back_; }
   bool PresentWaitsForDisplay() const { return vsync_; }
 
  private:
@@ -115,6 +120,8 @@ class WindowHost final : public platform::Host {
   bool vsync_ = false;
   bool video_initialised_ = false;
   Uint32 wake_event_ = 0;
+  std::mutex wake_mutex_;
+  bool wake_open_ = false;  // guarded by wake_mutex_
   std::atomic<bool> wake_pending_{false};
 
   TextRasterizer rasterizer_;
@@ -128,6 +135,7 @@ class WindowHost final : public platform::Host {
   std::vector<std::uint8_t> batch_;
 
   int mode_sets_ = 0;
+  bool handed_back_ = false;
   bool credits_on_terminal_ = false;
 };
 
