@@ -72,6 +72,9 @@ TEST(Kvt8CommandLine, HelpVersionAndUsageErrors) {
 TEST(Kvt8CommandLine, WhereNamesTheFolderChosen) {
   ScratchFolder folder;
   const fs::path magazine = KVT8_MAGAZINE_DIR;
+  // Beside the build tree's kvt8, where nothing is installed.
+  const fs::path installed =
+      (fs::path(KVT8_EXECUTABLE).parent_path() / "../share/games/kvt8/magazine").lexically_normal();
   struct Case {
     fs::path started_in;
     std::vector<std::string> arguments;
@@ -82,7 +85,11 @@ TEST(Kvt8CommandLine, WhereNamesTheFolderChosen) {
       {folder.Path(),
        {"--where", "--magazine", magazine.string()},
        magazine.string() + " (given with --magazine)\n"},
-      {folder.Path(), {"--where"}, "no folder with the issue's articles\n"},
+      {folder.Path(),
+       {"--where"},
+       "no folder with the issue's articles (not the current directory " +
+           fs::canonical(folder.Path()).string() + ", not the installed folder " +
+           installed.string() + ")\n"},
   };
   for (const Case& c : cases) {
     const FinishedProgram f = RunKvt8(c.started_in, c.arguments);
@@ -140,7 +147,8 @@ TEST(Kvt8CommandLine, NoArticlesAnywhereWarnsAfterTheCredits) {
   t.Drain();
   const std::string& output = t.Output();
   const std::size_t warning =
-      output.find("kvt8: warning: found no folder with the issue's articles");
+      output.find("kvt8: warning: no folder with the issue's articles (not the current directory " +
+                  fs::canonical(folder.Path()).string());
   ASSERT_NE(warning, std::string::npos) << output;
   const std::size_t alt_screen_left = output.rfind("\x1b[?1049l");
   ASSERT_NE(alt_screen_left, std::string::npos);

@@ -19,6 +19,16 @@ constexpr std::string_view kKeys =
     "  Viewer   Up/Down scroll a line, PgUp/PgDn a page, Home the first line, End the\n"
     "           last page; Esc, Enter or Left go back to the menu.\n";
 
+// "no folder with the issue's articles (not the current directory /x, not the
+// installed folder /y)".
+std::string NothingFound(const MagazineSearch& search) {
+  const auto shown = [](const std::filesystem::path& path) {
+    return path.empty() ? std::string("unknown") : path.string();
+  };
+  return Describe({}) + " (not the current directory " + shown(search.current_directory) +
+         ", not the installed folder " + shown(InstalledMagazineFolder(search.executable)) + ")";
+}
+
 void Print(std::FILE* stream, const std::string& text) {
   std::fputs(text.c_str(), stream);
   std::fflush(stream);
@@ -56,7 +66,8 @@ Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* arg
 
   std::optional<std::filesystem::path> given;
   if (line.magazine) given = *line.magazine;
-  const MagazineSearch search = SearchForThisProcess(given);
+  launch.search = SearchForThisProcess(given);
+  const MagazineSearch& search = launch.search;
   switch (line.action) {
     case LaunchAction::kUsageError:
       return fail(line.error);
@@ -79,7 +90,8 @@ Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* arg
   }
   launch.holds_articles = HoldsIssueFiles(launch.folder.path, names);
   if (line.action == LaunchAction::kWhere) {
-    Print(stdout, Describe(launch.folder) + "\n");
+    const bool none = launch.folder.source == MagazineSource::kNone;
+    Print(stdout, (none ? NothingFound(search) : Describe(launch.folder)) + "\n");
     return launch;
   }
   if (!launch.folder.path.empty() && ::chdir(launch.folder.path.c_str()) != 0) {
@@ -100,9 +112,7 @@ void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch) {
   if (launch.folder.source == MagazineSource::kGiven) {
     warning += launch.folder.path.string() + " holds none of the issue's articles";
   } else {
-    warning +=
-        "found no folder with the issue's articles (neither the current directory "
-        "nor the installed folder); try --magazine DIR";
+    warning += NothingFound(launch.search) + "; try --magazine DIR";
   }
   Print(stderr, warning + "\n");
 }

@@ -37,6 +37,8 @@ struct Launch {
   MagazineFolder folder;
   // Whether the folder chosen holds any of the articles.
   bool holds_articles = false;
+  // Where the search looked, for the messages when it found nothing.
+  MagazineSearch search;
 };
 
 // Parses argv and acts on it. --help and --version print to standard output, a
