@@ -1,6 +1,7 @@
 // kvt8 on a pty in the main menu: from the moment a key's bytes are written to the
 // terminal until the moved highlight bar's bytes have all arrived, for Down and Up
-// in turn, spaced out as typed.
+// in turn, spaced out as typed. The reader's own CPU time per key is reported too:
+// on a busy machine the tail of the latency is the scheduler's, not the reader's.
 //
 //   build/bench/bench_terminal_menu_latency
 #include <benchmark/benchmark.h>
@@ -39,6 +40,7 @@ void KeyToScreenInMenu(benchmark::State& state) {
     std::uniform_int_distribution<int> pause_us(20'000, 40'000);
     std::vector<double> first_ms, last_ms, bytes;
     std::size_t silent = 0;
+    const auto cpu_before = kvt8::bench::ThreadCpuNanoseconds(reader.Pid());
     for (std::size_t i = 0; i < presses; ++i) {
       const std::size_t before = reader.BytesRead();
       Clock::time_point first_at{};
@@ -57,6 +59,9 @@ void KeyToScreenInMenu(benchmark::State& state) {
       const auto next = Clock::now() + std::chrono::microseconds(pause_us(random));
       while (Clock::now() < next) reader.Pump(milliseconds(1));
     }
+    const auto cpu_after = kvt8::bench::ThreadCpuNanoseconds(reader.Pid());
+    state.counters["reader_cpu_per_press_us"] =
+        (cpu_after.main_thread_ns - cpu_before.main_thread_ns) / 1e3 / static_cast<double>(presses);
     state.counters["presses"] = static_cast<double>(last_ms.size());
     state.counters["presses_without_output"] = static_cast<double>(silent);
     state.counters["first_byte_p50_ms"] = Percentile(first_ms, 0.5);
