@@ -7,7 +7,10 @@
 // (kvt8 / ncurses).
 //
 // ncurses starts each run from a screen it has cleared itself (its start-up output
-// is not counted); kvt8's first frame includes its own clear.
+// is not counted); kvt8's first frame includes its own clear. Both outputs are fed
+// to a terminal emulator, and the cells it shows that differ from the screen are
+// counted (kvt8_cells_wrong, ncurses_cells_wrong: both must be 0 for the byte
+// counts to compare like with like).
 //
 //   build/bench/bench_terminal_bytes_vs_ncurses
 #include <benchmark/benchmark.h>
@@ -32,6 +35,7 @@
 #include "platform/headless_host.h"
 #include "platform/pc.h"
 #include "viewer/viewer.h"
+#include "../tests/support/vterm_screen.h"
 
 namespace {
 
@@ -99,21 +103,62 @@ const std::vector<TextScreen>& Screens() {
   return screens;
 }
 
-std::vector<std::size_t> Kvt8Bytes(ColourMode mode) {
+// What each step sent to the terminal.
+using Outputs = std::vector<std::string>;
+
+Outputs Kvt8Output(ColourMode mode) {
   kvt8::terminal::ScreenRenderer renderer(mode);
-  std::vector<std::size_t> bytes;
+  Outputs outputs;
   for (const TextScreen& s : Screens()) {
     std::string out;
     renderer.Render(s, out);
-    bytes.push_back(out.size());
+    outputs.push_back(out);
   }
-  return bytes;
+  return outputs;
+}
+
+// Feeds `setup`, then each step's output, to an emulated 80x25 terminal; returns
+// for each step how many cells differ from that step's screen (glyph, background,
+// and foreground where a glyph shows it).
+std::vector<int> WrongCells(const std::string& setup, const Outputs& outputs, bool true_colour) {
+  kvt8::testing::VtermScreen terminal(25, 80);
+  terminal.Feed(setup);
+  std::vector<int> wrong;
+  for (std::size_t step = 0; step < outputs.size(); ++step) {
+    // The emulator reads direct colours as "38:2:R:G:B" but not in the form with an
+    // empty colour-space field, "38:2::R:G:B", which xterm-direct's entry uses: given
+    // the form it reads, for the check only.
+    std::string bytes = outputs[step];
+    for (std::size_t at = bytes.find(":2::"); at != std::string::npos; at = bytes.find(":2::", at)) bytes.erase(at + 2, 1);
+    terminal.Feed(bytes);
+    const TextScreen& s = Screens()[step];
+    int count = 0;
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        const auto cell = terminal.At(row, column);
+        const char32_t glyph = kvt8::terminal::kCp437ToUnicode[s.CharacterAt(row, column)];
+        const int attribute = s.AttributeAt(row, column);
+        auto is = [&](int index, std::uint8_t r, std::uint8_t g, std::uint8_t b, int colour) {
+          if (!true_colour) return index == (colour & 8) + kvt8::terminal::AnsiColourOf(colour);
+          const auto& c = kvt8::terminal::kVgaPalette[static_cast<std::size_t>(colour)];
+          return r == c.red && g == c.green && b == c.blue;
+        };
+        const bool ok = cell.character == glyph &&
+                        is(cell.background_index, cell.bg_red, cell.bg_green, cell.bg_blue, (attribute >> 4) & 7) &&
+                        (glyph == U' ' || is(cell.foreground_index, cell.fg_red, cell.fg_green, cell.fg_blue, attribute & 15));
+        if (!ok) ++count;
+      }
+    }
+    wrong.push_back(count);
+  }
+  return wrong;
 }
 
 // ncurses on a terminal of type `term`, writing into a scratch file; true colour
 // draws the exact VGA RGB values (a direct-colour terminal type), otherwise the
 // sixteen standard colours.
-std::vector<std::size_t> NcursesBytes(const char* term, bool true_colour) {
+// `setup` gets what ncurses wrote before the first screen.
+Outputs NcursesOutput(const char* term, bool true_colour, std::string& setup) {
   std::setlocale(LC_ALL, "C.UTF-8");
   ::setenv("LINES", "25", 1);
   ::setenv("COLUMNS", "80", 1);
@@ -122,11 +167,15 @@ std::vector<std::size_t> NcursesBytes(const char* term, bool true_colour) {
   std::FILE* in = std::fopen("/dev/null", "r");
   SCREEN* screen = newterm(term, out, in);
   if (screen == nullptr) throw std::runtime_error(std::string("ncurses does not know ") + term);
-  auto written = [&] {
+  std::size_t taken = 0;
+  auto written = [&] {  // what ncurses wrote since the last call
     std::fflush(out);
     struct stat st {};
     ::fstat(::fileno(out), &st);
-    return static_cast<std::size_t>(st.st_size);
+    std::string bytes(static_cast<std::size_t>(st.st_size) - taken, '\0');
+    ::pread(::fileno(out), bytes.data(), bytes.size(), static_cast<off_t>(taken));
+    taken = static_cast<std::size_t>(st.st_size);
+    return bytes;
   };
   start_color();
   idlok(stdscr, TRUE);
@@ -146,9 +195,9 @@ std::vector<std::size_t> NcursesBytes(const char* term, bool true_colour) {
     }
   }
   refresh();  // ncurses's own start: not counted
-  std::vector<std::size_t> bytes;
+  setup = written();
+  Outputs outputs;
   for (const TextScreen& s : Screens()) {
-    const std::size_t before = written();
     for (int row = 0; row < 25; ++row) {
       cchar_t cells[80];
       for (int column = 0; column < 80; ++column) {
@@ -160,13 +209,13 @@ std::vector<std::size_t> NcursesBytes(const char* term, bool true_colour) {
       mvwadd_wchnstr(stdscr, row, 0, cells, 80);
     }
     refresh();
-    bytes.push_back(written() - before);
+    outputs.push_back(written());
   }
   endwin();
   delscreen(screen);
   std::fclose(in);
   std::fclose(out);
-  return bytes;
+  return outputs;
 }
 
 struct Terminal {
@@ -183,14 +232,20 @@ constexpr Terminal kTerminals[] = {
 void BytesAgainstNcurses(benchmark::State& state) {
   const Terminal& t = kTerminals[state.range(0)];
   const auto step = static_cast<std::size_t>(state.range(1));
-  std::vector<std::size_t> ours, theirs;
+  const bool true_colour = t.mode == ColourMode::kTrueColour;
+  Outputs ours, theirs;
+  std::string ncurses_setup;
   for (auto _ : state) {
-    ours = Kvt8Bytes(t.mode);
-    theirs = NcursesBytes(t.term, t.mode == ColourMode::kTrueColour);
+    ours = Kvt8Output(t.mode);
+    theirs = NcursesOutput(t.term, true_colour, ncurses_setup);
   }
-  state.counters["kvt8_bytes"] = static_cast<double>(ours[step]);
-  state.counters["ncurses_bytes"] = static_cast<double>(theirs[step]);
-  state.counters["ratio"] = theirs[step] == 0 ? 0.0 : static_cast<double>(ours[step]) / static_cast<double>(theirs[step]);
+  const std::size_t kvt8_bytes = ours[step].size(), ncurses_bytes = theirs[step].size();
+  state.counters["kvt8_bytes"] = static_cast<double>(kvt8_bytes);
+  state.counters["ncurses_bytes"] = static_cast<double>(ncurses_bytes);
+  state.counters["ratio"] = ncurses_bytes == 0 ? 0.0 : static_cast<double>(kvt8_bytes) / static_cast<double>(ncurses_bytes);
+  // kvt8 runs with autowrap off, as the host sets the terminal up.
+  state.counters["kvt8_cells_wrong"] = WrongCells("\x1b[?7l", ours, true_colour)[step];
+  state.counters["ncurses_cells_wrong"] = WrongCells(ncurses_setup, theirs, true_colour)[step];
   state.SetLabel(std::string(t.term) + ": " + kStepNames[step]);
 }
 BENCHMARK(BytesAgainstNcurses)
