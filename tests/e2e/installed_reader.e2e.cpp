@@ -65,6 +65,24 @@ TEST(InstalledReader, AnswersVersionHelpAndWhereFromAFolderWithoutArticles) {
   }
 }
 
+// The window program, when it is installed, finds the same folder the same way;
+// its command line is answered before it looks for a display.
+TEST(InstalledReader, TheWindowProgramFindsTheSameFolder) {
+  const fs::path window = Executable().parent_path() / "kvt8-window";
+  if (!fs::exists(window)) GTEST_SKIP() << "kvt8-window is not installed";
+  ScratchFolder folder;
+  for (const fs::path& start : {folder.Path(), fs::path("/")}) {
+    const FinishedProgram where = testing::RunToEnd({window.string(), "--where"}, start);
+    EXPECT_EQ(where.exit_code, 0);
+    EXPECT_EQ(where.standard_output, InstalledArticles().string() + " (the installed folder)\n")
+        << "from " << start;
+  }
+  const FinishedProgram bad = testing::RunToEnd({window.string(), "--scale", "0"}, folder.Path());
+  EXPECT_EQ(bad.exit_code, 64);
+  EXPECT_NE(bad.standard_error.find("usage: kvt8-window "), std::string::npos)
+      << bad.standard_error;
+}
+
 TEST(InstalledReader, StartedFromTheRootFolderOpensAnArticle) {
   PtyProgram program;
   program.argv = {Executable().string()};
