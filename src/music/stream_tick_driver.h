@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "music/sample_clock.h"
 #include "platform/pc.h"
@@ -37,9 +38,13 @@ class StreamTickDriver {
   void SetDriving(bool driving) { driving_ = driving; }
   bool Driving() const { return driving_; }
 
-  // Fills `frames` stereo frames. Returns how many timer ticks ran meanwhile (the
-  // caller wakes the program when it is more than 0).
-  std::uint64_t Fill(std::int16_t* stereo, std::size_t frames);
+  // Fills `frames` stereo frames. Returns how many timer ticks ran meanwhile. With
+  // `first_frame_heard_at` (host time at which the first of these frames reaches
+  // the speaker), each tick is shown to the program when its own frame is heard,
+  // the frames being heard one after another at the stream's rate; without it, at
+  // once. The player's work is done here either way, on its exact frame.
+  std::uint64_t Fill(std::int16_t* stereo, std::size_t frames,
+                     std::optional<platform::Nanoseconds> first_frame_heard_at = std::nullopt);
 
   const SampleClock& Clock() const { return clock_; }
 

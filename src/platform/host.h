@@ -31,7 +31,8 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // The clock that the timer chip and the retrace wait follow.
+  // The clock that the timer chip and the retrace wait follow. Safe to call from
+  // any thread (the audio thread stamps its buffers with it).
   virtual Nanoseconds Now() = 0;
 
   // Brings what the user sees up to date with `screen`. Called by the PC each time

@@ -135,6 +135,8 @@ TickHandler* Pc::TickVector() {
 void Pc::SetExternalTickSource(bool external) {
   auto cli = DisableInterrupts();
   if (!external && external_ticks_.load()) {
+    // The source is done: what it ran is counted now, none of it lost.
+    ShowDueTicks(std::nullopt);
     clock_origin_ = host_.Now();
     clocks_applied_ = 0;
   } else if (external) {
@@ -143,25 +145,51 @@ void Pc::SetExternalTickSource(bool external) {
   external_ticks_.store(external);
 }
 
-void Pc::RunTimerClocks(std::uint64_t clocks) {
+void Pc::RunTimerClocks(std::uint64_t clocks, std::optional<Nanoseconds> visible_at) {
   auto cli = DisableInterrupts();
   if (!external_ticks_.load()) return;
   const std::uint32_t before = ticks_.load();
-  RunClocks(clocks, true);
-  if (ticks_.load() != before && tick_waiters_.load() > 0) host_.Wake();
+  const bool none_held = held_count_ == 0;
+  RunClocks(clocks, true, visible_at);
+  // A waiter sleeping with no tick to wait for must learn of the first one held
+  // back, to sleep until it is due (NextTickDeadline).
+  const bool woken = ticks_.load() != before || (none_held && held_count_ > 0);
+  if (woken && tick_waiters_.load() > 0) host_.Wake();
 }
 
-void Pc::RunClocks(std::uint64_t clocks, bool call_vector) {
+void Pc::RunClocks(std::uint64_t clocks, bool call_vector, std::optional<Nanoseconds> visible_at) {
   // One period at a time, so the tick vector sees each tick at its own moment.
   while (clocks > 0) {
     const std::uint64_t step = std::min<std::uint64_t>(clocks, timer_.ClocksUntilNextTick());
     clocks -= step;
     if (timer_.Advance(step) == 0) continue;
     // The BIOS's own timer interrupt: count, wrap at midnight, then the user vector.
-    std::uint32_t next = ticks_.load() + 1;
-    if (next >= kTicksPerDay) next = 0;
-    ticks_.store(next);
+    if (visible_at) {
+      if (held_count_ == kHeldTicks) {
+        BumpTickCount();
+        held_first_ = (held_first_ + 1) % kHeldTicks;
+        --held_count_;
+      }
+      held_ticks_[(held_first_ + held_count_) % kHeldTicks] = *visible_at;
+      ++held_count_;
+    } else {
+      BumpTickCount();
+    }
     if (call_vector && tick_vector_ != nullptr) tick_vector_->OnTimerTick();
+  }
+}
+
+void Pc::BumpTickCount() {
+  std::uint32_t next = ticks_.load() + 1;
+  if (next >= kTicksPerDay) next = 0;
+  ticks_.store(next);
+}
+
+void Pc::ShowDueTicks(std::optional<Nanoseconds> now) {
+  while (held_count_ > 0 && (!now || held_ticks_[held_first_] <= *now)) {
+    BumpTickCount();
+    held_first_ = (held_first_ + 1) % kHeldTicks;
+    --held_count_;
   }
 }
 
@@ -172,7 +200,10 @@ std::uint32_t Pc::ClocksUntilNextTick() {
 
 void Pc::SyncTimer() {
   auto cli = DisableInterrupts();
-  if (external_ticks_.load()) return;
+  if (external_ticks_.load()) {
+    if (held_count_ > 0) ShowDueTicks(host_.Now());
+    return;
+  }
   const std::uint64_t due = ClocksIn(host_.Now() - clock_origin_);
   if (due <= clocks_applied_) return;
   std::uint64_t clocks = due - clocks_applied_;
@@ -189,7 +220,12 @@ void Pc::SyncTimer() {
 
 std::optional<Nanoseconds> Pc::NextTickDeadline(bool always) {
   auto cli = DisableInterrupts();
-  if (external_ticks_.load()) return std::nullopt;  // the source wakes the host itself
+  if (external_ticks_.load()) {
+    // The source wakes the host for ticks it counts at once; a held-back tick is
+    // waited for until it is due.
+    if (!always || held_count_ == 0) return std::nullopt;
+    return held_ticks_[held_first_];
+  }
   // Without a hooked tick vector nothing needs the tick on time: the count catches up
   // whenever it is read, so an idle program sleeps until a key arrives.
   if (!always && tick_vector_ == nullptr) return std::nullopt;

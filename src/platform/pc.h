@@ -10,6 +10,7 @@
 // sound side (its audio callback and its device watchdog) calls from its own.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -104,11 +105,15 @@ class Pc final : private ScanCodeSink {
   // source calls RunTimerClocks with the input clocks that have passed, from any
   // thread, and wall-clock driving resumes from "now" when it is switched back.
   void SetExternalTickSource(bool external);
-  // Runs the timer chip for `clocks` input clocks: every completed period bumps the
-  // tick count and calls the tick vector, with interrupts disabled, and a program
-  // waiting for the count is woken. Ignored unless an external source is in use, so
-  // a late call after switching back cannot count time twice.
-  void RunTimerClocks(std::uint64_t clocks);
+  // Runs the timer chip for `clocks` input clocks: every completed period calls the
+  // tick vector at once, with interrupts disabled, and bumps the tick count. Without
+  // `visible_at` the count moves at once too and a program waiting for it is woken.
+  // With it, the bump is held back until the host clock reaches `visible_at` (the
+  // moment the period's end is heard, for a source that runs ahead of the wall
+  // clock, such as an audio stream filled a buffer ahead): the program sees the
+  // count change, and a waiter wakes, at that moment. Ignored unless an external
+  // source is in use, so a late call after switching back cannot count time twice.
+  void RunTimerClocks(std::uint64_t clocks, std::optional<Nanoseconds> visible_at = std::nullopt);
   // Input clocks until the timer's next period ends (at least 1), so that an
   // external source can place each tick exactly. Any thread.
   std::uint32_t ClocksUntilNextTick();
@@ -123,8 +128,15 @@ class Pc final : private ScanCodeSink {
   // Brings a wall-clock-driven timer up to the host's present time.
   void SyncTimer();
   // Runs the chip for `clocks`; with `call_vector` false the ticks are counted but
-  // the tick vector is not called. Pre: interrupts disabled.
-  void RunClocks(std::uint64_t clocks, bool call_vector);
+  // the tick vector is not called. Each tick's count bump waits for `visible_at` if
+  // given. Pre: interrupts disabled.
+  void RunClocks(std::uint64_t clocks, bool call_vector,
+                 std::optional<Nanoseconds> visible_at = std::nullopt);
+  // The BIOS's count bump, with its return to 0 at midnight.
+  void BumpTickCount();
+  // Bumps the count for every held-back tick due by `now` (all of them if nullopt).
+  // Pre: interrupts disabled.
+  void ShowDueTicks(std::optional<Nanoseconds> now);
   // When the next tick is due on the host clock, if the program must wake for it.
   std::optional<Nanoseconds> NextTickDeadline(bool always);
   template <typename Done>
@@ -150,6 +162,14 @@ class Pc final : private ScanCodeSink {
   std::atomic<int> tick_waiters_{0};
   Nanoseconds clock_origin_{0};     // host time at which wall-clock driving began
   std::uint64_t clocks_applied_ = 0;  // input clocks run since clock_origin_
+  // Ticks that have run but are not in the count yet, oldest first, as the host
+  // times at which they become visible. A ring: an audio source holds a few ticks
+  // at most (its buffers ahead of the speaker); should it ever hold more, the
+  // oldest is shown early rather than lost.
+  static constexpr std::size_t kHeldTicks = 64;
+  std::array<Nanoseconds, kHeldTicks> held_ticks_{};
+  std::size_t held_first_ = 0;
+  std::size_t held_count_ = 0;
 };
 
 }  // namespace kvt8::platform

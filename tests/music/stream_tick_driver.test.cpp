@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/headless_host.h"
@@ -75,6 +76,74 @@ INSTANTIATE_TEST_SUITE_P(Buffers, StreamTicks,
                          ::testing::Values(BufferCase{48000, 1024}, BufferCase{48000, 1},
                                            BufferCase{48000, 37}, BufferCase{44100, 4096},
                                            BufferCase{22050, 700}));
+
+// Callbacks of 1,024 frames at 48 kHz, each a little late by a varying amount as a
+// scheduler makes them, each buffer heard one buffer after its callback. The
+// program must see tick k exactly when its frame is heard: not a nanosecond
+// before, none lost, none twice, whenever it looks.
+TEST(StreamTicksOnTheHostClock, EachTickIsSeenWhenItsFrameIsHeard) {
+  constexpr std::uint32_t kRate = 48000;
+  constexpr std::size_t kFrames = 1024;
+  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+  const auto frames_to_ns = [](std::uint64_t frames) {
+    return static_cast<std::int64_t>(frames / kRate) * kNanosPerSecond +
+           static_cast<std::int64_t>(frames % kRate) * kNanosPerSecond / kRate;
+  };
+  const std::int64_t latency_ns = frames_to_ns(kFrames);
+  constexpr int kCallbacks = 470;  // ten seconds
+  std::vector<std::int64_t> callback_ns(kCallbacks);
+  for (int i = 0; i < kCallbacks; ++i) {
+    const std::int64_t lateness = (i * 7919) % 3000 * 1000;  // 0 to 3 ms
+    callback_ns[static_cast<std::size_t>(i)] = 5'000'000 + frames_to_ns(i * kFrames) + lateness;
+  }
+  // Tick k (from 1) is heard from frame ceil(k x divisor x rate / input clock): in
+  // the callback whose buffer ends at or after that frame.
+  std::vector<std::int64_t> due_ns;
+  for (std::uint64_t k = 1;; ++k) {
+    const std::uint64_t frame = (k * kDivisor * kRate + kInputHz - 1) / kInputHz;
+    const std::uint64_t callback = (frame + kFrames - 1) / kFrames - 1;
+    if (callback >= kCallbacks) break;
+    due_ns.push_back(callback_ns[callback] + latency_ns + frames_to_ns(frame - callback * kFrames));
+  }
+
+  platform::HeadlessHost host;
+  platform::Pc pc(host);
+  CountingSource source;
+  TickLog log;
+  log.source = &source;
+  StreamTickDriver driver(pc, source, kRate);
+  {
+    auto cli = pc.DisableInterrupts();
+    pc.LoadTimerCount(static_cast<std::uint16_t>(kDivisor));
+    pc.SetTickVector(&log);
+    pc.SetExternalTickSource(true);
+    driver.SetDriving(true);
+  }
+  const std::uint32_t start = pc.TickCount();
+  auto look_at = [&](std::int64_t at_ns) {
+    host.AdvanceClock(platform::Nanoseconds(at_ns) - host.Now());
+    const auto heard = std::upper_bound(due_ns.begin(), due_ns.end(), at_ns) - due_ns.begin();
+    return static_cast<std::int64_t>(pc.TickCount() - start) == heard;
+  };
+  std::vector<std::int16_t> buffer(2 * kFrames);
+  std::size_t next_due = 0;
+  for (int i = 0; i < kCallbacks; ++i) {
+    const std::int64_t now = callback_ns[static_cast<std::size_t>(i)];
+    // Every moment a tick falls due before this callback: just before and at it.
+    for (; next_due < due_ns.size() && due_ns[next_due] < now; ++next_due) {
+      ASSERT_TRUE(look_at(due_ns[next_due] - 1)) << "tick " << next_due + 1 << " seen early";
+      ASSERT_TRUE(look_at(due_ns[next_due])) << "tick " << next_due + 1 << " not seen when heard";
+    }
+    ASSERT_TRUE(look_at(now));
+    driver.Fill(buffer.data(), kFrames, platform::Nanoseconds(now + latency_ns));
+    ASSERT_TRUE(look_at(now)) << "callback " << i << " showed its ticks at once";
+  }
+  // The player's ticks still ran on their exact frames, at the callback.
+  ASSERT_GE(log.positions.size(), due_ns.size());
+  // Switching back to the wall clock shows the ticks still held: none lost.
+  pc.SetExternalTickSource(false);
+  EXPECT_EQ(pc.TickCount() - start, log.positions.size());
+}
 
 TEST(StreamTicksOff, SilenceAndNoTicksWhileNotDriving) {
   platform::HeadlessHost host;

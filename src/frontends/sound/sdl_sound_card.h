@@ -1,7 +1,8 @@
 // The sound card of the reader: the AdPlug music player on Nuked OPL3, heard
 // through an SDL2 audio device. A card "answers" when an audio output can be
 // opened. While a subsong plays, the audio stream's sample clock drives the PC's
-// timer (so each tick sits on an exact sample); at any other time, and after the
+// timer (so each tick sits on an exact sample, and the program sees it when that
+// sample is heard, not when its buffer is filled); at any other time, and after the
 // device has been lost, the wall clock does, and the reader carries on silent.
 //
 // Threads: the MusicPlayer operations run on the program's thread as that
@@ -78,6 +79,9 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   music::StreamTickDriver ticks_;
 
   SDL_AudioDeviceID device_ = 0;
+  // From a callback's start to its first frame being heard; set before the device
+  // starts, read by the callback.
+  platform::Nanoseconds output_latency_{0};
   bool audio_initialised_ = false;
   std::atomic<bool> lost_{false};
   // A subsong was started and not reset: the stream should be driving the ticks.
