@@ -101,9 +101,10 @@ bool SdlSoundCard::DetectCard() {
   // When a callback's first frame is heard. SDL asks for the next buffer when the
   // device has room for it, that is while it still plays the buffer before: the
   // new buffer starts one buffer's length after the callback began. (SDL2 has no
-  // latency query; this is the least a double-buffered device holds.)
-  output_latency_ = platform::Nanoseconds(static_cast<std::int64_t>(obtained.samples) * 1'000'000'000 /
-                                          static_cast<std::int64_t>(kRateHz));
+  // latency query; this is the least a double-buffered device holds.) No callback
+  // runs yet: the device is paused until below.
+  playout_.emplace(kRateHz, platform::Nanoseconds(static_cast<std::int64_t>(obtained.samples) *
+                                                  1'000'000'000 / static_cast<std::int64_t>(kRateHz)));
   lost_.store(false);
   SDL_PauseAudioDevice(device_, 0);  // plays silence until a subsong starts
   if (!watchdog_.joinable()) watchdog_ = std::thread([this] { Watch(); });
@@ -157,7 +158,7 @@ void SdlSoundCard::Render(std::int16_t* stereo, std::size_t frames) { renderer_.
 
 void SdlSoundCard::AudioCallback(void* self, Uint8* stream, int bytes) {
   auto& card = *static_cast<SdlSoundCard*>(self);
-  const platform::Nanoseconds heard_at = card.pc_.GetHost().Now() + card.output_latency_;
+  const platform::Nanoseconds callback_at = card.pc_.GetHost().Now();
   card.last_callback_ns_.store(NowNs());
   // Callbacks are back after a stall (a stopped process, a busy sound server) that
   // the watchdog took for a lost device: the stream takes the ticks over again.
@@ -167,7 +168,7 @@ void SdlSoundCard::AudioCallback(void* self, Uint8* stream, int bytes) {
   void* samples = stream;
   // The player runs on its exact frames now; the program sees each tick, and a
   // waiter wakes, when that frame is heard (the Pc holds the tick until then).
-  card.ticks_.Fill(static_cast<std::int16_t*>(samples), frames, heard_at);
+  card.ticks_.Fill(static_cast<std::int16_t*>(samples), frames, card.playout_->Buffer(callback_at, frames));
 }
 
 void SdlSoundCard::ResumeAfterStall() {

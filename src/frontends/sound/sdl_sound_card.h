@@ -16,10 +16,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "music/adplug_music_player.h"
 #include "music/opl_emulators.h"
+#include "music/playout_clock.h"
 #include "music/stream_tick_driver.h"
 #include "platform/pc.h"
 
@@ -79,9 +81,9 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   music::StreamTickDriver ticks_;
 
   SDL_AudioDeviceID device_ = 0;
-  // From a callback's start to its first frame being heard; set before the device
-  // starts, read by the callback.
-  platform::Nanoseconds output_latency_{0};
+  // When each callback's frames are heard; set up before the device starts, then
+  // the callback's alone.
+  std::optional<music::PlayoutClock> playout_;
   bool audio_initialised_ = false;
   std::atomic<bool> lost_{false};
   // A subsong was started and not reset: the stream should be driving the ticks.
