@@ -220,6 +220,9 @@ struct ReaderProcess {
   std::string working_directory;
   std::string standard_output_file;  // empty: /dev/null
   std::string standard_error_file;   // empty: /dev/null
+  // When >= 0: handed to the reader as its fd 3, and KVT8_WINDOW_FRAME_LOG_FD=3 makes
+  // it log there the time of every frame it presents.
+  int frame_log_fd = -1;
 };
 
 // kvt8-window running on an X display (none when `display` is empty).
@@ -321,6 +324,10 @@ class WindowReader {
       return path.empty() ? ::open("/dev/null", O_WRONLY)
                           : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     };
+    if (process.frame_log_fd >= 0) {
+      ::dup2(process.frame_log_fd, 3);
+      ::setenv("KVT8_WINDOW_FRAME_LOG_FD", "3", 1);
+    }
     ::dup2(::open("/dev/null", O_RDONLY), 0);
     ::dup2(open_or_null(process.standard_output_file), 1);
     ::dup2(open_or_null(process.standard_error_file), 2);

@@ -1,0 +1,50 @@
+// CPU time of the whole kvt8-window process (every thread) under Xvfb, while it
+// sits in the main menu for 10 s with nothing typed: with the music off (M), where
+// the program's thread blocks in SDL's event wait and the sound card's device
+// still plays silence; with no sound card at all; and with the song playing, where
+// the audio thread renders the OPL2 chip. Sound goes through SDL's disk driver: the
+// real audio path, paced in real time, into a file in /tmp.
+//
+//   build/bench/bench_window_process_cpu
+#include <benchmark/benchmark.h>
+
+#include "support/reader_on_pty.h"
+#include "support/window_on_xvfb.h"
+
+namespace {
+
+using kvt8::bench::ThreadCpuNanoseconds;
+using std::chrono::milliseconds;
+
+void Measure(benchmark::State& state, bool music_on, const char* audio_driver = "disk") {
+  const auto idle = milliseconds(state.range(0));
+  for (auto _ : state) {
+    kvt8::bench::WindowOnXvfb reader(audio_driver);
+    if (!music_on) reader.TapAndWait("m");  // M draws nothing; this waits the settle
+    std::this_thread::sleep_for(milliseconds(500));
+    const long frames_before = reader.Frames();
+    const kvt8::bench::ThreadCpuTime start = ThreadCpuNanoseconds(reader.Pid());
+    std::this_thread::sleep_for(idle);
+    const kvt8::bench::ThreadCpuTime end = ThreadCpuNanoseconds(reader.Pid());
+    const double before = start.all_threads_ns;
+    const double after = end.all_threads_ns;
+    reader.Settle(milliseconds(1));
+    state.counters["cpu_ms"] = (after - before) / 1e6;
+    // The program's own thread (window, events, core); the rest is SDL's audio.
+    state.counters["main_thread_cpu_ms"] = (end.main_thread_ns - start.main_thread_ns) / 1e6;
+    state.counters["cpu_percent_of_one_core"] = 100.0 * (after - before) / 1e6 / static_cast<double>(idle.count());
+    state.counters["frames"] = static_cast<double>(reader.Frames() - frames_before);
+  }
+}
+
+void IdleInMenuMusicOff(benchmark::State& state) { Measure(state, false); }
+void InMenuWithTheSong(benchmark::State& state) { Measure(state, true); }
+// No sound card at all (an audio driver SDL does not have): the window alone.
+void IdleInMenuWithoutACard(benchmark::State& state) { Measure(state, false, "none"); }
+BENCHMARK(IdleInMenuMusicOff)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleInMenuWithoutACard)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(InMenuWithTheSong)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
