@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/vterm_screen.h"
 #include "data/shipped_data.h"
 #include "frame/program.h"
 #include "frontends/terminal/cp437.h"
@@ -35,7 +36,6 @@
 #include "platform/headless_host.h"
 #include "platform/pc.h"
 #include "viewer/viewer.h"
-#include "../tests/support/vterm_screen.h"
 
 namespace {
 
@@ -43,8 +43,9 @@ using kvt8::screen::TextScreen;
 using kvt8::terminal::ColourMode;
 using std::chrono::milliseconds;
 
-constexpr const char* kStepNames[] = {"first frame", "Down in the menu", "open a submenu", "open the viewer",
-                                      "grey Down",   "PgDn",             "leave the viewer"};
+constexpr const char* kStepNames[] = {"first frame",     "Down in the menu", "open a submenu",
+                                      "open the viewer", "grey Down",        "PgDn",
+                                      "leave the viewer"};
 constexpr int kSteps = 7;
 
 // The headless host, keeping the screen shown just before each key arrives.
@@ -55,7 +56,8 @@ class SnapshotHost final : public kvt8::platform::Host {
 
   kvt8::platform::Nanoseconds Now() override { return inner_.Now(); }
   void Present(const TextScreen& screen) override { inner_.Present(screen); }
-  bool WaitForInput(kvt8::platform::ScanCodeSink& sink, std::optional<kvt8::platform::Nanoseconds> deadline) override {
+  bool WaitForInput(kvt8::platform::ScanCodeSink& sink,
+                    std::optional<kvt8::platform::Nanoseconds> deadline) override {
     const TextScreen before = inner_.Shown();
     const bool delivered = inner_.WaitForInput(sink, deadline);
     if (delivered) snapshots_.push_back(before);
@@ -63,8 +65,12 @@ class SnapshotHost final : public kvt8::platform::Host {
   }
   void SetBorderColour(std::uint8_t colour) override { inner_.SetBorderColour(colour); }
   void VideoModeSet() override { inner_.VideoModeSet(); }
-  void CursorShapeSet(std::uint8_t start, std::uint8_t end) override { inner_.CursorShapeSet(start, end); }
-  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override { inner_.WriteStandardOutput(bytes); }
+  void CursorShapeSet(std::uint8_t start, std::uint8_t end) override {
+    inner_.CursorShapeSet(start, end);
+  }
+  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override {
+    inner_.WriteStandardOutput(bytes);
+  }
 
  private:
   kvt8::platform::HeadlessHost inner_;
@@ -94,7 +100,8 @@ std::vector<TextScreen> ReaderScreens() {
   std::filesystem::current_path(previous);
   std::vector<TextScreen> screens = host.Snapshots();
   screens.push_back(host.Inner().Shown());
-  if (screens.size() != kSteps) throw std::runtime_error("the scripted session did not give seven screens");
+  if (screens.size() != kSteps)
+    throw std::runtime_error("the scripted session did not give seven screens");
   return screens;
 }
 
@@ -129,7 +136,8 @@ std::vector<int> WrongCells(const std::string& setup, const Outputs& outputs, bo
     // empty colour-space field, "38:2::R:G:B", which xterm-direct's entry uses: given
     // the form it reads, for the check only.
     std::string bytes = outputs[step];
-    for (std::size_t at = bytes.find(":2::"); at != std::string::npos; at = bytes.find(":2::", at)) bytes.erase(at + 2, 1);
+    for (std::size_t at = bytes.find(":2::"); at != std::string::npos; at = bytes.find(":2::", at))
+      bytes.erase(at + 2, 1);
     terminal.Feed(bytes);
     const TextScreen& s = Screens()[step];
     int count = 0;
@@ -144,8 +152,10 @@ std::vector<int> WrongCells(const std::string& setup, const Outputs& outputs, bo
           return r == c.red && g == c.green && b == c.blue;
         };
         const bool ok = cell.character == glyph &&
-                        is(cell.background_index, cell.bg_red, cell.bg_green, cell.bg_blue, (attribute >> 4) & 7) &&
-                        (glyph == U' ' || is(cell.foreground_index, cell.fg_red, cell.fg_green, cell.fg_blue, attribute & 15));
+                        is(cell.background_index, cell.bg_red, cell.bg_green, cell.bg_blue,
+                           (attribute >> 4) & 7) &&
+                        (glyph == U' ' || is(cell.foreground_index, cell.fg_red, cell.fg_green,
+                                             cell.fg_blue, attribute & 15));
         if (!ok) ++count;
       }
     }
@@ -242,7 +252,9 @@ void BytesAgainstNcurses(benchmark::State& state) {
   const std::size_t kvt8_bytes = ours[step].size(), ncurses_bytes = theirs[step].size();
   state.counters["kvt8_bytes"] = static_cast<double>(kvt8_bytes);
   state.counters["ncurses_bytes"] = static_cast<double>(ncurses_bytes);
-  state.counters["ratio"] = ncurses_bytes == 0 ? 0.0 : static_cast<double>(kvt8_bytes) / static_cast<double>(ncurses_bytes);
+  state.counters["ratio"] =
+      ncurses_bytes == 0 ? 0.0
+                         : static_cast<double>(kvt8_bytes) / static_cast<double>(ncurses_bytes);
   // kvt8 runs with autowrap off, as the host sets the terminal up.
   state.counters["kvt8_cells_wrong"] = WrongCells("\x1b[?7l", ours, true_colour)[step];
   state.counters["ncurses_cells_wrong"] = WrongCells(ncurses_setup, theirs, true_colour)[step];

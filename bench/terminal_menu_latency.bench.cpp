@@ -46,7 +46,8 @@ void KeyToScreenInMenu(benchmark::State& state) {
       Clock::time_point first_at{};
       const auto written = Clock::now();
       reader.Send(i % 2 == 0 ? "\x1b[B" : "\x1b[A");
-      const bool got = reader.WaitFor([&] { return reader.BytesRead() > before; }, milliseconds(1000));
+      const bool got =
+          reader.WaitFor([&] { return reader.BytesRead() > before; }, milliseconds(1000));
       if (!got) {
         ++silent;
         continue;
@@ -54,7 +55,8 @@ void KeyToScreenInMenu(benchmark::State& state) {
       first_at = reader.LastOutputAt();
       reader.WaitQuiet(kQuiet, milliseconds(1000));
       first_ms.push_back(std::chrono::duration<double, std::milli>(first_at - written).count());
-      last_ms.push_back(std::chrono::duration<double, std::milli>(reader.LastOutputAt() - written).count());
+      last_ms.push_back(
+          std::chrono::duration<double, std::milli>(reader.LastOutputAt() - written).count());
       bytes.push_back(static_cast<double>(reader.BytesRead() - before));
       const auto next = Clock::now() + std::chrono::microseconds(pause_us(random));
       while (Clock::now() < next) reader.Pump(milliseconds(1));

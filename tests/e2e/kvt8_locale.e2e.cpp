@@ -1,9 +1,8 @@
 // kvt8 in locales whose character set is not UTF-8: the screen and the credits come
 // in ASCII with the terminal's line-drawing set for the lines and blocks, and
 // --utf8 brings UTF-8 back whatever the locale says.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <string>
@@ -36,7 +35,8 @@ PtyProgram Reader(const std::string& lang, std::vector<std::string> arguments = 
 bool MenuShown(PtyTerminal& t) { return t.Screen().At(1, 5).background_index == kAnsiRed; }
 
 bool AllAscii(const std::string& bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The credits' first line as a terminal in `charset` must show it.
@@ -48,9 +48,13 @@ std::string FirstCreditLine(terminal::Charset charset) {
     if (code == '\n' || code == '$') break;
     const char32_t c = terminal::cells::ExpectedGlyph(code, charset);
     std::string utf8;  // as the emulator's Text() gives it back
-    if (c < 0x80) utf8 += static_cast<char>(c);
-    else if (c < 0x800) utf8 += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-    else utf8 += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    if (c < 0x80)
+      utf8 += static_cast<char>(c);
+    else if (c < 0x800)
+      utf8 += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    else
+      utf8 += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+               static_cast<char>(0x80 | (c & 0x3F))};
     line += utf8;
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -74,7 +78,8 @@ TEST(Kvt8InALocale, WithoutUtf8TheScreenAndTheCreditsAreAsciiWithLineDrawing) {
   ASSERT_TRUE(status.has_value()) << "still running after the exit pause";
   t.Drain();
   EXPECT_TRUE(AllAscii(t.Output()));
-  EXPECT_EQ(RightTrimmed(t.Screen().Text(0, 0, 80)), FirstCreditLine(terminal::Charset::kLineDrawing));
+  EXPECT_EQ(RightTrimmed(t.Screen().Text(0, 0, 80)),
+            FirstCreditLine(terminal::Charset::kLineDrawing));
   // The terminal is left in the ASCII set.
   EXPECT_GT(t.Output().rfind("\x1b(B"), t.Output().rfind("\x1b(0"));
 }

@@ -19,7 +19,8 @@ namespace {
 constexpr std::string_view kAscii =
     " oo*?**?#o#*****"  // 00h: faces, card suits, bullet, circles, notes
     "><|!PS-|^v><?-^v"  // 10h: triangles, arrows, pilcrow, section
-    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
+    " !\"#$%&'()*+,-./"
+    "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
     "CueaaaaceeeiiiAA"  // 80h: accented letters
     "EaAooouuyOUc?YPf"
     "aiounNao?--%%!<>"
@@ -72,8 +73,8 @@ bool SharedByBothSets(char c) {
 }
 
 bool NamesUtf8(const char* text) {
-  return text != nullptr && (::strcasestr(text, "UTF-8") != nullptr ||
-                             ::strcasestr(text, "UTF8") != nullptr);
+  return text != nullptr &&
+         (::strcasestr(text, "UTF-8") != nullptr || ::strcasestr(text, "UTF8") != nullptr);
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ void AppendNumber(std::string& out, int value) {
   out.append(digits, result.ptr);
 }
 
-std::size_t NumberLength(int value) { return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4; }
+std::size_t NumberLength(int value) {
+  return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+}
 
 bool IsBlank(Look look) { return (look >> 8) == kBlank; }
 int ForegroundOf(Look look) { return look & 0x0F; }
@@ -49,7 +51,8 @@ void AppendColour(std::string& out, ColourMode mode, int colour, bool foreground
     AppendNumber(out, StandardForegroundSgr(colour));
   } else {
     // Screen backgrounds are 0 to 7; a bright border takes the bright range.
-    AppendNumber(out, (colour & 8) != 0 ? 100 + AnsiColourOf(colour) : StandardBackgroundSgr(colour));
+    AppendNumber(out,
+                 (colour & 8) != 0 ? 100 + AnsiColourOf(colour) : StandardBackgroundSgr(colour));
   }
 }
 
@@ -57,9 +60,17 @@ void AppendColour(std::string& out, ColourMode mode, int colour, bool foreground
 // updating `known` as the terminal would change.
 class Painter {
  public:
-  Painter(const Placement& placement, ColourMode mode, Charset charset, Known& known,
-          const Looks& want, std::string& out)
-      : p_(placement), mode_(mode), charset_(charset), k_(known), want_(want), out_(out) {}
+  // `margin_colour`: the margin's colour where EL may erase into it (a screen
+  // background, 0 to 7), -1 when it is bright.
+  Painter(const Placement& placement, ColourMode mode, Charset charset, int margin_colour,
+          Known& known, const Looks& want, std::string& out)
+      : p_(placement),
+        mode_(mode),
+        charset_(charset),
+        margin_colour_(margin_colour),
+        k_(known),
+        want_(want),
+        out_(out) {}
 
   // SGR 0 before the next colours: the terminal's other attributes are not known.
   void ResetAttributes() { reset_pending_ = true; }
@@ -111,13 +122,17 @@ class Painter {
     k_.row = k_.column = -1;
     if (shift > 0) {
       for (int row = first; row <= last; ++row) {
-        if (row + shift <= last) CopyRow(row + shift, row);
-        else FillRow(row, BlankIn(background));
+        if (row + shift <= last)
+          CopyRow(row + shift, row);
+        else
+          FillRow(row, BlankIn(background));
       }
     } else {
       for (int row = last; row >= first; --row) {
-        if (row - count >= first) CopyRow(row - count, row);
-        else FillRow(row, BlankIn(background));
+        if (row - count >= first)
+          CopyRow(row - count, row);
+        else
+          FillRow(row, BlankIn(background));
       }
     }
   }
@@ -127,21 +142,22 @@ class Painter {
   }
 
  private:
-  Look Want(int row, int column) const { return want_[static_cast<std::size_t>(row * kColumns + column)]; }
-  Look& Has(int row, int column) { return k_.cells[static_cast<std::size_t>(row * kColumns + column)]; }
+  Look Want(int row, int column) const {
+    return want_[static_cast<std::size_t>(row * kColumns + column)];
+  }
+  Look& Has(int row, int column) {
+    return k_.cells[static_cast<std::size_t>(row * kColumns + column)];
+  }
   void CopyRow(int from, int to) {
     std::memcpy(&Has(to, 0), &Has(from, 0), sizeof(Look) * kColumns);
   }
   void FillRow(int row, Look look) { std::fill_n(&Has(row, 0), kColumns, look); }
 
+  // EL erases into the right margin, if there is one: only where it is that colour.
   bool ErasesToLineEndCleanly(int background) const {
-    return !p_.HasRightMargin() || background == border_for_el_;
+    return !p_.HasRightMargin() || background == margin_colour_;
   }
 
- public:
-  int border_for_el_ = -1;  // the margin's colour when EL may run into the margin
-
- private:
   void DiffRow(int row) {
     int column = 0;
     while (column < kColumns) {
@@ -179,8 +195,10 @@ class Painter {
       }
     }
     const int count = last_differing - column + 1;
-    const std::size_t spaces = static_cast<std::size_t>(count) + (next >= 0 ? ForwardCost(next - last_differing - 1) : 0);
-    const std::size_t ech = 3 + (count > 1 ? NumberLength(count) : 0) + (next >= 0 ? ForwardCost(next - column) : 0);
+    const std::size_t spaces =
+        static_cast<std::size_t>(count) + (next >= 0 ? ForwardCost(next - last_differing - 1) : 0);
+    const std::size_t ech =
+        3 + (count > 1 ? NumberLength(count) : 0) + (next >= 0 ? ForwardCost(next - column) : 0);
     const bool el_possible = end == kColumns - 1 && ErasesToLineEndCleanly(background);
     const std::size_t el = 3;
 
@@ -233,7 +251,8 @@ class Painter {
 
   // `foreground` -1: any will do.
   void SetColours(int foreground, int background) {
-    const bool foreground_changed = foreground >= 0 && (reset_pending_ || k_.foreground != foreground);
+    const bool foreground_changed =
+        foreground >= 0 && (reset_pending_ || k_.foreground != foreground);
     const bool background_changed = reset_pending_ || k_.background != background;
     if (!foreground_changed && !background_changed) return;
     out_ += "\x1b[";
@@ -266,8 +285,10 @@ class Painter {
       for (int c = from; can && c < column; ++c) {
         const Look look = Has(row, c);
         const auto code = static_cast<std::uint8_t>(look >> 8);
-        can = look == Want(row, c) && look != kNoScreenCell && k_.background == BackgroundOf(look) &&
-              (IsBlank(look) || k_.foreground == ForegroundOf(look)) && GlyphFitsSet(code, charset_, k_.selected);
+        can = look == Want(row, c) && look != kNoScreenCell &&
+              k_.background == BackgroundOf(look) &&
+              (IsBlank(look) || k_.foreground == ForegroundOf(look)) &&
+              GlyphFitsSet(code, charset_, k_.selected);
         cost += GlyphBytes(code, charset_);
       }
       if (can && cost <= ForwardCost(column - from)) {
@@ -328,6 +349,7 @@ class Painter {
   const Placement& p_;
   ColourMode mode_;
   Charset charset_;
+  int margin_colour_;
   Known& k_;
   const Looks& want_;
   std::string& out_;
@@ -343,7 +365,8 @@ struct ScrollCandidate {
 std::vector<ScrollCandidate> FindScrolls(const Looks& has, const Looks& want, int rows) {
   auto row_equal = [](const Looks& a, int row_a, const Looks& b, int row_b) {
     return std::memcmp(&a[static_cast<std::size_t>(row_a * kColumns)],
-                       &b[static_cast<std::size_t>(row_b * kColumns)], sizeof(Look) * kColumns) == 0;
+                       &b[static_cast<std::size_t>(row_b * kColumns)],
+                       sizeof(Look) * kColumns) == 0;
   };
   std::vector<bool> right(static_cast<std::size_t>(rows));
   bool any_wrong = false;
@@ -359,7 +382,8 @@ std::vector<ScrollCandidate> FindScrolls(const Looks& has, const Looks& want, in
     int run_start = -1, gain = 0;
     for (int row = 0; row <= rows; ++row) {
       const int source = row + shift;
-      const bool matches = row < rows && source >= 0 && source < rows && row_equal(want, row, has, source);
+      const bool matches =
+          row < rows && source >= 0 && source < rows && row_equal(want, row, has, source);
       if (matches) {
         if (run_start < 0) run_start = row, gain = 0;
         if (!right[static_cast<std::size_t>(row)]) ++gain;
@@ -456,18 +480,20 @@ ScreenRenderer::Looks ScreenRenderer::LooksOf(const screen::TextScreen& screen) 
 }
 
 bool ScreenRenderer::VisibleRowsEqual(const Looks& a, const Looks& b) const {
-  return std::memcmp(a.data(), b.data(), sizeof(Look) * static_cast<std::size_t>(placement_.rows * kColumns)) == 0;
+  return std::memcmp(a.data(), b.data(),
+                     sizeof(Look) * static_cast<std::size_t>(placement_.rows * kColumns)) == 0;
 }
 
 bool ScreenRenderer::Shows(const screen::TextScreen& screen) const {
-  return valid_ && !(margin_dirty_ && placement_.HasMargin()) && VisibleRowsEqual(known_.cells, LooksOf(screen));
+  return valid_ && !(margin_dirty_ && placement_.HasMargin()) &&
+         VisibleRowsEqual(known_.cells, LooksOf(screen));
 }
 
 void ScreenRenderer::Render(const screen::TextScreen& wanted, std::string& out) {
   const Looks want = LooksOf(wanted);
   const bool paint_margin = margin_dirty_ && placement_.HasMargin();
   if (valid_ && !paint_margin && VisibleRowsEqual(known_.cells, want)) return;
-  const int el_border = border_ < 8 ? border_ : -2;
+  const int margin_colour = border_ < 8 ? border_ : -1;
 
   std::string best;
   Known best_known;
@@ -484,8 +510,7 @@ void ScreenRenderer::Render(const screen::TextScreen& wanted, std::string& out) 
     {
       Known known = known_;
       std::string bytes;
-      Painter painter(placement_, mode_, charset_, known, want, bytes);
-      painter.border_for_el_ = el_border;
+      Painter painter(placement_, mode_, charset_, margin_colour, known, want, bytes);
       if (paint_margin) painter.PaintMargin(border_);
       painter.Diff();
       consider(bytes, known);
@@ -493,16 +518,16 @@ void ScreenRenderer::Render(const screen::TextScreen& wanted, std::string& out) 
     for (const ScrollCandidate& s : FindScrolls(known_.cells, want, placement_.rows)) {
       Known known = known_;
       std::string bytes;
-      Painter painter(placement_, mode_, charset_, known, want, bytes);
-      painter.border_for_el_ = el_border;
+      Painter painter(placement_, mode_, charset_, margin_colour, known, want, bytes);
       if (paint_margin) painter.PaintMargin(border_);
       // The rows that come in are erased across the whole line: in the margin's
       // colour when there is a margin beside them.
       const int incoming_first = s.shift > 0 ? s.last - s.shift + 1 : s.first;
       const int incoming_end = s.shift > 0 ? s.last + 1 : s.first - s.shift;
-      const int background = placement_.terminal_columns > kColumns
-                                 ? border_
-                                 : CommonBackground(want, incoming_first * kColumns, incoming_end * kColumns);
+      const int background =
+          placement_.terminal_columns > kColumns
+              ? border_
+              : CommonBackground(want, incoming_first * kColumns, incoming_end * kColumns);
       painter.Scroll(s.first, s.last, s.shift, background);
       painter.Diff();
       consider(bytes, known);
@@ -511,12 +536,12 @@ void ScreenRenderer::Render(const screen::TextScreen& wanted, std::string& out) 
   // Everything cleared first: the only way when the terminal's state is not known,
   // tried otherwise only when it may be shorter (it writes every glyph at least).
   std::size_t glyphs = 0;
-  for (int i = 0; i < placement_.rows * kColumns; ++i) glyphs += IsBlank(want[static_cast<std::size_t>(i)]) ? 0 : 1;
+  for (int i = 0; i < placement_.rows * kColumns; ++i)
+    glyphs += IsBlank(want[static_cast<std::size_t>(i)]) ? 0 : 1;
   if (!have_best || best.size() > glyphs + 4) {
     Known known = valid_ ? known_ : Known{};
     std::string bytes;
-    Painter painter(placement_, mode_, charset_, known, want, bytes);
-    painter.border_for_el_ = el_border;
+    Painter painter(placement_, mode_, charset_, margin_colour, known, want, bytes);
     if (!valid_) painter.ResetAttributes();
     const int cells = placement_.rows * kColumns;
     painter.Clear(placement_.HasMargin() ? border_ : CommonBackground(want, 0, cells));

@@ -34,9 +34,7 @@ struct Placement {
   int terminal_rows = screen::kRows;
   int terminal_columns = screen::kColumns;
 
-  bool HasMargin() const {
-    return terminal_rows > rows || terminal_columns > screen::kColumns;
-  }
+  bool HasMargin() const { return terminal_rows > rows || terminal_columns > screen::kColumns; }
   bool HasRightMargin() const { return left + screen::kColumns < terminal_columns; }
   friend bool operator==(const Placement&, const Placement&) = default;
 };
@@ -80,7 +78,7 @@ class ScreenRenderer {
   // What the renderer knows of the terminal.
   struct Known {
     Looks cells{};
-    int row = -1;     // the cursor, in terminal coordinates; -1 when not known
+    int row = -1;  // the cursor, in terminal coordinates; -1 when not known
     int column = -1;
     int foreground = -1;  // the colours last sent; -1 when not known
     int background = -1;  // 0 to 15 (the margin may be bright)

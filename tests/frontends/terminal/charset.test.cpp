@@ -17,16 +17,22 @@ TEST(Fallback, LinesCornersBlocksAndShadesUseTheLineDrawingSetTheRestAscii) {
     bool line_drawing;
   };
   const Case cases[] = {
-      {0xDA, 'l', true}, {0xC9, 'l', true}, {0xBF, 'k', true}, {0xBB, 'k', true},  // top corners
-      {0xC0, 'm', true}, {0xC8, 'm', true}, {0xD9, 'j', true}, {0xBC, 'j', true},  // bottom corners
-      {0xC4, 'q', true}, {0xCD, 'q', true}, {0xB3, 'x', true}, {0xBA, 'x', true},  // lines
-      {0xC3, 't', true}, {0xB4, 'u', true}, {0xC1, 'v', true}, {0xC2, 'w', true},  // joints
-      {0xC5, 'n', true}, {0xCE, 'n', true}, {0xD8, 'n', true},
-      {0xB0, 'a', true}, {0xB1, 'a', true}, {0xB2, 'a', true}, {0xDB, 'a', true},  // shades, block
-      {0xFA, '~', true}, {0xF8, 'f', true}, {0x9C, '}', true},
-      {0x10, '>', false}, {0x11, '<', false}, {0x18, '^', false}, {0x82, 'e', false},
-      {0x8E, 'A', false}, {0xE1, 'B', false}, {0xA8, '?', false}, {'K', 'K', false},
-      {'z', 'z', false}, {0x00, ' ', false}, {0xFF, ' ', false},
+      {0xDA, 'l', true},  {0xC9, 'l', true},  {0xBF, 'k', true},
+      {0xBB, 'k', true},  // top corners
+      {0xC0, 'm', true},  {0xC8, 'm', true},  {0xD9, 'j', true},
+      {0xBC, 'j', true},  // bottom corners
+      {0xC4, 'q', true},  {0xCD, 'q', true},  {0xB3, 'x', true},
+      {0xBA, 'x', true},  // lines
+      {0xC3, 't', true},  {0xB4, 'u', true},  {0xC1, 'v', true},
+      {0xC2, 'w', true},  // joints
+      {0xC5, 'n', true},  {0xCE, 'n', true},  {0xD8, 'n', true},
+      {0xB0, 'a', true},  {0xB1, 'a', true},  {0xB2, 'a', true},
+      {0xDB, 'a', true},  // shades, block
+      {0xFA, '~', true},  {0xF8, 'f', true},  {0x9C, '}', true},
+      {0x10, '>', false}, {0x11, '<', false}, {0x18, '^', false},
+      {0x82, 'e', false}, {0x8E, 'A', false}, {0xE1, 'B', false},
+      {0xA8, '?', false}, {'K', 'K', false},  {'z', 'z', false},
+      {0x00, ' ', false}, {0xFF, ' ', false},
   };
   for (const Case& c : cases) {
     const FallbackGlyph& g = FallbackGlyphs()[c.code];
@@ -48,8 +54,9 @@ TEST(Fallback, LinesCornersBlocksAndShadesUseTheLineDrawingSetTheRestAscii) {
 TEST(Fallback, SetSwitchesOnlyWhereNeeded) {
   std::string out;
   SelectedSet selected = SelectedSet::kUnknown;
-  for (std::uint8_t code : {std::uint8_t{0xDA}, std::uint8_t{0xC4}, std::uint8_t{'A'}, std::uint8_t{0xBF},
-                            std::uint8_t{'a'}, std::uint8_t{'b'}, std::uint8_t{0xC4}, std::uint8_t{'-'}}) {
+  for (std::uint8_t code :
+       {std::uint8_t{0xDA}, std::uint8_t{0xC4}, std::uint8_t{'A'}, std::uint8_t{0xBF},
+        std::uint8_t{'a'}, std::uint8_t{'b'}, std::uint8_t{0xC4}, std::uint8_t{'-'}}) {
     AppendGlyph(out, code, Charset::kLineDrawing, selected);
   }
   EXPECT_EQ(out, "\x1b(0lqAk\x1b(Bab\x1b(0q\x1b(B-");

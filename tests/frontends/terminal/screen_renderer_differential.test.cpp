@@ -28,13 +28,15 @@ class RendererDifferential : public ::testing::TestWithParam<Mode> {};
 
 // Codes the screens are made of: mostly text and blanks, with lines and blocks.
 std::uint8_t RandomCode(std::mt19937& random) {
-  static constexpr std::uint8_t kSome[] = {' ', ' ', ' ', 0x00, 0xFF, 0xC4, 0xCD, 0xB3, 0xDA, 0xBF,
-                                           0xDB, 0xDC, 0xB0, 0xB2, 0x10, 0xFA, 0x82, 'a', 'q', '~'};
+  static constexpr std::uint8_t kSome[] = {' ',  ' ',  ' ',  0x00, 0xFF, 0xC4, 0xCD,
+                                           0xB3, 0xDA, 0xBF, 0xDB, 0xDC, 0xB0, 0xB2,
+                                           0x10, 0xFA, 0x82, 'a',  'q',  '~'};
   if (random() % 2 == 0) return static_cast<std::uint8_t>(random());
   return kSome[random() % sizeof kSome];
 }
 std::uint8_t RandomAttribute(std::mt19937& random) {
-  static constexpr std::uint8_t kUsed[] = {0x07, 0x0F, 0x08, 0x04, 0x1B, 0x4F, 0x77, 0x7F, 0x3E, 0x05};
+  static constexpr std::uint8_t kUsed[] = {0x07, 0x0F, 0x08, 0x04, 0x1B,
+                                           0x4F, 0x77, 0x7F, 0x3E, 0x05};
   return random() % 3 == 0 ? static_cast<std::uint8_t>(random()) : kUsed[random() % sizeof kUsed];
 }
 
@@ -42,7 +44,8 @@ void MoveBand(TextScreen& s, std::mt19937& random) {
   const int first = static_cast<int>(random() % 24);
   const int last = first + 1 + static_cast<int>(random() % static_cast<unsigned>(24 - first));
   const int height = last - first + 1;
-  int shift = 1 + static_cast<int>(random() % static_cast<unsigned>(height - 1 > 0 ? height - 1 : 1));
+  int shift =
+      1 + static_cast<int>(random() % static_cast<unsigned>(height - 1 > 0 ? height - 1 : 1));
   if (random() % 2 == 0) shift = -shift;
   const TextScreen before = s;
   for (int row = first; row <= last; ++row) {
@@ -90,7 +93,8 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
   auto terminal = std::make_unique<testing::VtermScreen>(25, 80, utf8);
   terminal->Feed("\x1b[?7l");
   TextScreen s;
-  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) s.WriteCell(static_cast<screen::ScreenOffset>(i), ' ', 0x07);
+  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2)
+    s.WriteCell(static_cast<screen::ScreenOffset>(i), ' ', 0x07);
   bool line_drawing = false;
 
   for (int step = 0; step < 400; ++step) {
@@ -100,7 +104,8 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
         const int row = static_cast<int>(random() % 25), column = static_cast<int>(random() % 80);
         const int run = 1 + static_cast<int>(random() % 40);
         const std::uint8_t attribute = RandomAttribute(random);
-        for (int k = 0; k < run && column + k < 80; ++k) s.WriteCell(OffsetOf(row, column + k), RandomCode(random), attribute);
+        for (int k = 0; k < run && column + k < 80; ++k)
+          s.WriteCell(OffsetOf(row, column + k), RandomCode(random), attribute);
       }
     } else if (kind == 3) {  // colours only, as the highlight bar moves
       const int row = static_cast<int>(random() % 25), column = static_cast<int>(random() % 60);
@@ -113,7 +118,8 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
       const int bottom = top + static_cast<int>(random() % static_cast<unsigned>(25 - top));
       const std::uint8_t attribute = RandomAttribute(random);
       for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column < 80; ++column) s.WriteCell(OffsetOf(row, column), ' ', attribute);
+        for (int column = left; column < 80; ++column)
+          s.WriteCell(OffsetOf(row, column), ' ', attribute);
       }
     } else if (kind == 8) {  // the border: black, white while an article loads, others
       constexpr int kBorders[] = {0, 15, 4, 7, 9};

@@ -32,8 +32,8 @@ inline char32_t ExpectedGlyph(std::uint8_t code, Charset charset) {
   return g.line_drawing ? LineDrawingAsUnicode(g.character) : static_cast<char32_t>(g.character);
 }
 
-inline bool ColourIs(ColourMode mode, int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                     int colour) {
+inline bool ColourIs(ColourMode mode, int index, std::uint8_t red, std::uint8_t green,
+                     std::uint8_t blue, int colour) {
   if (mode == ColourMode::kTrueColour) {
     const Rgb& c = kVgaPalette[static_cast<std::size_t>(colour)];
     return red == c.red && green == c.green && blue == c.blue;
@@ -74,9 +74,10 @@ inline int ExpectShows(const testing::VtermScreen& terminal, const screen::TextS
         what = "margin in " + std::to_string(border);
       }
       if (!ok && ++mismatches <= 5) {
-        ADD_FAILURE() << "terminal row " << row << " column " << column << ": " << what << " shows U+"
-                      << std::hex << static_cast<std::uint32_t>(cell.character) << std::dec << " fg "
-                      << cell.foreground_index << " bg " << cell.background_index;
+        ADD_FAILURE() << "terminal row " << row << " column " << column << ": " << what
+                      << " shows U+" << std::hex << static_cast<std::uint32_t>(cell.character)
+                      << std::dec << " fg " << cell.foreground_index << " bg "
+                      << cell.background_index;
       }
     }
   }
