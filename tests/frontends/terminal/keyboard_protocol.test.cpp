@@ -110,6 +110,15 @@ TEST(KeyboardNegotiation, TheModeIsOffOnEveryWayOutAndOnAgainAfterAResume) {
     device.Enter();  // the resume
     EXPECT_NE(pty.Written().find(c.on), std::string::npos);
 
+    device.Enter();  // a resume after SIGSTOP, with no Leave before it
+    const std::string again = pty.Written();
+    if (c.mode == KeyboardMode::kKitty) {  // one push of ours on the stack, never two
+      EXPECT_NE(again.find(c.off), std::string::npos) << again;
+      EXPECT_LT(again.find(c.off), again.find(c.on)) << again;
+    } else {
+      EXPECT_NE(again.find(c.on), std::string::npos) << again;
+    }
+
     TerminalDevice::RestoreFromSignalHandler();  // a crash
     left = pty.Written();
     EXPECT_EQ(left.find(c.off), 1u) << left;  // after the CAN that ends any cut sequence
