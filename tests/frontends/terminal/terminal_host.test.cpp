@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -186,6 +187,26 @@ TEST_F(HostOnPtyWithSignals, TooSmallShowsANoticeOnlyQuitKeysActAndTheScreenCome
   EXPECT_EQ(terminal_.Text(23, 0, 80), std::string(80, 'x'));
   Type("\x1b[B");
   EXPECT_EQ(WaitOnce(milliseconds(2000)), (std::vector<std::uint8_t>{0xE0, 0x50}));
+}
+
+// The notice fits any width: its lines are never wider than the terminal and
+// together say everything, however narrow the terminal is.
+TEST(SizeNotice, WrapsToTheTerminalsWidth) {
+  const std::vector<std::string> wide = SizeNoticeLines(200, 10);
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_NE(wide[0].find("200x10"), std::string::npos);
+  for (int columns : {79, 40, 12, 7, 1}) {
+    std::string joined;
+    for (const std::string& line : SizeNoticeLines(columns, 5)) {
+      EXPECT_LE(line.size(), static_cast<std::size_t>(columns)) << columns << ": " << line;
+      joined += line;
+    }
+    std::string expected = wide[0];
+    expected.replace(expected.find("200x10"), 6, std::to_string(columns) + "x5");
+    std::erase(expected, ' ');
+    std::erase(joined, ' ');
+    EXPECT_EQ(joined, expected) << columns;
+  }
 }
 
 TEST_F(HostOnPtyWithSignals, TerminatingSignalEndsTheWait) {
