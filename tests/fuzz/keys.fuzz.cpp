@@ -71,8 +71,8 @@ std::vector<Read> Pieces(std::span<const std::uint8_t> stream, std::vector<std::
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   std::vector<Read> reads;
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-    reads.push_back({stream.subspan(cuts[i], cuts[i + 1] - cuts[i]),
-                     kStart + gap * static_cast<long>(i)});
+    reads.push_back(
+        {stream.subspan(cuts[i], cuts[i + 1] - cuts[i]), kStart + gap * static_cast<long>(i)});
   }
   return reads;
 }
@@ -134,8 +134,7 @@ class ScanCodeChecker {
       Check(down_[index], "a break for a key that is not down", index);
     }
     down_[index] = make;
-    Check(states_.IsDown(index) == make, "the key-state table does not follow the stream",
-          index);
+    Check(states_.IsDown(index) == make, "the key-state table does not follow the stream", index);
     const auto& shifts = bios_.Shifts();
     Check(shifts.shift == Held(kShifts) && shifts.ctrl == Held(kCtrls) && shifts.alt == Held(kAlts),
           "the BIOS's Shift, Ctrl or Alt does not follow the stream", index);
@@ -149,9 +148,8 @@ class ScanCodeChecker {
       Check(!down_[i], "a key is still down after every timeout", static_cast<long>(i));
     }
     Check(states_.PendingPrefix() == 0, "the key states still wait for a prefixed byte");
-    const auto last = std::find_if(reported_.rbegin(), reported_.rend(), [](const KeyEvent& e) {
-      return !IsModifier(IndexOf(e.key));
-    });
+    const auto last = std::find_if(reported_.rbegin(), reported_.rend(),
+                                   [](const KeyEvent& e) { return !IsModifier(IndexOf(e.key)); });
     if (last != reported_.rend()) {
       Check(made_ > 0 && reported_[last_match_].key == last->key,
             "the key typed last was not delivered last", static_cast<long>(last_match_));
@@ -215,11 +213,9 @@ void CheckDownAsReported(const ScanCodeChecker& checker,
     Check(checker.Down(i) == model.Down(key), "the stream and the model disagree on a key",
           static_cast<long>(i));
     Check(!(checker.Down(i) && released[i] && !IsModifier(static_cast<std::uint8_t>(i))),
-          "a key is down after its release",
-          static_cast<long>(i));
+          "a key is down after its release", static_cast<long>(i));
   }
 }
-
 
 // The reads fed as a terminal host feeds them: before each wait, resolve what
 // timed out and take one delivery from the model; sleep until the next read or
@@ -252,8 +248,10 @@ void RunHost(const std::vector<Read>& reads, bool meta) {
     strokes.clear();
   };
   const auto parse = [&](auto&& feed) {
-    if constexpr (reports_releases) feed(events);
-    else feed(strokes);
+    if constexpr (reports_releases)
+      feed(events);
+    else
+      feed(strokes);
     accept();
   };
   for (int wakes = 0;; ++wakes) {
