@@ -484,11 +484,6 @@ bool ScreenRenderer::VisibleRowsEqual(const Looks& a, const Looks& b) const {
                      sizeof(Look) * static_cast<std::size_t>(placement_.rows * kColumns)) == 0;
 }
 
-bool ScreenRenderer::Shows(const screen::TextScreen& screen) const {
-  return valid_ && !(margin_dirty_ && placement_.HasMargin()) &&
-         VisibleRowsEqual(known_.cells, LooksOf(screen));
-}
-
 void ScreenRenderer::Render(const screen::TextScreen& wanted, std::string& out) {
   const Looks want = LooksOf(wanted);
   const bool paint_margin = margin_dirty_ && placement_.HasMargin();

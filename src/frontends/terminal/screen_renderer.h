@@ -50,7 +50,6 @@ class ScreenRenderer {
 
   // Where the screen goes from now on. A change repaints everything next time.
   void SetPlacement(const Placement& placement);
-  const Placement& CurrentPlacement() const { return placement_; }
   // The border colour (0 to 15): the colour of the margin. A change repaints
   // the margin next time.
   void SetBorderColour(std::uint8_t colour);
@@ -63,10 +62,6 @@ class ScreenRenderer {
   // placement shows) and the margin, and from then on takes them as shown.
   // Appends nothing when the terminal already shows them.
   void Render(const screen::TextScreen& wanted, std::string& out);
-
-  // True when the terminal shows `screen` (and the margin) once everything
-  // rendered has arrived.
-  bool Shows(const screen::TextScreen& screen) const;
 
   // A cell as the terminal shows it: the glyph (as the lowest code drawn the same
   // way) in the high byte, the colours in the low byte; a blank keeps only its
