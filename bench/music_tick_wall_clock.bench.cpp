@@ -11,8 +11,12 @@
 //                                   disk driver, in periods of the song's timer
 //
 // Counters: percentiles of |seen - ideal| in ms; for the disk driver also against
-// a grid at the pace the driver really keeps (its own clock is not exact), and
-// that pace. Each run takes real time: about 10 s per spread, 80 s for the pauses.
+// a grid at the pace the driver really keeps (it paces itself with whole-ms sleeps
+// after each callback, so its clock is not exact), and that pace; for the pauses
+// how many of the 50 lie within 64 to 65 periods of the timer, the shortest and
+// the longest, and the driver's pace measured just before (the 50 pauses go to
+// standard error). Each takes real time: about 10 s per spread, 80 s for the
+// pauses. The figures move with the machine's load: run it on a quiet machine.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -199,23 +203,29 @@ void UseDiskAudio() {
   ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
 }
 
-void BM_TickSpreadSdlDisk(benchmark::State& state) {
+// The song on SDL's disk driver: when the program sees its ticks, for `seconds`
+// after one second for the device to settle. Empty if the song did not start.
+std::vector<double> SeeSdlTicks(double seconds) {
   UseDiskAudio();
+  RealTimeHost host;
+  kvt8::platform::Pc pc(host);
+  kvt8::sound::SdlSoundCard card(pc);
+  kvt8::music::BackgroundMusic music(pc, card, kvt8::data::Shipped().song_module);
+  music.SaveTickVector();
+  music.StartMusic();
+  if (pc.TimerDivisor() != kDivisor) return {};
+  SeeTicks(pc, 1.0);
+  std::vector<double> seen = SeeTicks(pc, seconds);
+  music.StopMusic();
+  return seen;
+}
+
+void BM_TickSpreadSdlDisk(benchmark::State& state) {
   std::vector<double> seen;
-  for (auto _ : state) {
-    RealTimeHost host;
-    kvt8::platform::Pc pc(host);
-    kvt8::sound::SdlSoundCard card(pc);
-    kvt8::music::BackgroundMusic music(pc, card, kvt8::data::Shipped().song_module);
-    music.SaveTickVector();
-    music.StartMusic();
-    if (pc.TimerDivisor() != kDivisor) {
-      state.SkipWithError("the song did not start on SDL's disk driver");
-      return;
-    }
-    SeeTicks(pc, 1.0);  // the device settles
-    seen = SeeTicks(pc, 10.0);
-    music.StopMusic();
+  for (auto _ : state) seen = SeeSdlTicks(10.0);
+  if (seen.size() < 2) {
+    state.SkipWithError("the song did not start on SDL's disk driver");
+    return;
   }
   const double period = FittedPeriod(seen);
   Report(state, seen, "", kPeriodS);
@@ -227,6 +237,14 @@ BENCHMARK(BM_TickSpreadSdlDisk)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_ExitPauseSdlDisk(benchmark::State& state) {
   UseDiskAudio();
+  // The driver's own pace first, for comparison: a driver slower than its nominal
+  // rate stretches every pause by as much.
+  const std::vector<double> paced = SeeSdlTicks(5.0);
+  if (paced.size() < 2) {
+    state.SkipWithError("the song did not start on SDL's disk driver");
+    return;
+  }
+  const double driver_period = FittedPeriod(paced);
   constexpr int kRuns = 50;
   constexpr std::uint8_t kAlt = 0x38, kX = 0x2D;
   std::vector<double> pauses;
@@ -258,6 +276,7 @@ void BM_ExitPauseSdlDisk(benchmark::State& state) {
       std::count_if(pauses.begin(), pauses.end(), [](double p) { return p >= 64.0 && p <= 65.0; }));
   state.counters["shortest_periods"] = *least;
   state.counters["longest_periods"] = *most;
+  state.counters["pace_before"] = kPeriodS / driver_period;
 }
 BENCHMARK(BM_ExitPauseSdlDisk)->Unit(benchmark::kSecond)->Iterations(1);
 

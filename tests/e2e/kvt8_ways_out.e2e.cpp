@@ -53,6 +53,19 @@ bool BarOn(PtyTerminal& t, int row) {
 // The main menu with its first item highlighted: the reader is up, in its loop.
 bool MenuShown(PtyTerminal& t) { return t.Screen().AltScreen() && BarOn(t, 1); }
 
+// The modes a new pty starts with, as the reader's found them. (Read from a pty
+// of our own: the reader's may already be raw by the time the test looks.)
+termios FreshPtyModes() {
+  int master = -1, slave = -1;
+  termios modes{};
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    ::tcgetattr(slave, &modes);
+    ::close(slave);
+    ::close(master);
+  }
+  return modes;
+}
+
 void ExpectTerminalHandedBack(PtyTerminal& t, const termios& before) {
   EXPECT_FALSE(t.Screen().AltScreen()) << "left on the alternate screen";
   EXPECT_TRUE(t.Screen().CursorVisible()) << "cursor left hidden";
@@ -76,7 +89,7 @@ TEST_P(EndingSignal, RestoresTheTerminalAndEndsByThatSignal) {
   NoCoreFiles();
   const int signal_number = GetParam();
   PtyTerminal t(Reader());
-  const termios before = t.Modes();
+  const termios before = FreshPtyModes();
   ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience)) << "no main menu";
   ::kill(t.Pid(), signal_number);
   const auto status = t.WaitExit(kPatience);
@@ -108,7 +121,7 @@ TEST(BrokenPipe, CreditsToAPipeWithoutAReaderEndWithCodeZero) {
   program.standard_output_fd = pipe_fds[1];
   PtyTerminal t(program);
   ::close(pipe_fds[1]);
-  const termios before = t.Modes();
+  const termios before = FreshPtyModes();
   ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
   t.Send("\x1bx");  // Alt-X
   const auto status = t.WaitExit(milliseconds(10'000));
@@ -131,7 +144,7 @@ TEST(BlockedOutsideTheLoop, OneSigtermEndsTheCreditsWriteToAFullPipe) {
   program.standard_output_fd = pipe_fds[1];
   PtyTerminal t(program);
   ::close(pipe_fds[1]);
-  const termios before = t.Modes();
+  const termios before = FreshPtyModes();
   ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
   t.Send("\x1bx");
   // The hand-back comes just before the credits.
@@ -156,7 +169,7 @@ TEST(BlockedOutsideTheLoop, OneSigtermEndsAnAudioOpenThatBlocks) {
   program.environment.emplace_back("SDL_AUDIODRIVER", "disk");
   program.environment.emplace_back("SDL_DISKAUDIOFILE", fifo);
   PtyTerminal t(program);
-  const termios before = t.Modes();
+  const termios before = FreshPtyModes();
   ASSERT_TRUE(t.WaitFor([&] { return t.Screen().AltScreen(); }, kPatience));
   Sleep(t, milliseconds(300));
   EXPECT_FALSE(MenuShown(t)) << "the audio output did not block";
@@ -181,7 +194,7 @@ int Unread(PtyTerminal& t) {
 // resumes reading well after the exit pause: the modes must still come back.
 TEST(SlowTerminal, StillGetsItsModesBackWhenItResumesReading) {
   PtyTerminal t(Reader());
-  const termios before = t.Modes();
+  const termios before = FreshPtyModes();
   ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
   t.Send("\r");
   ASSERT_TRUE(t.WaitFor(
