@@ -3,6 +3,7 @@
 // Most runs use square pixels at scale 1, so that text-mode pixel (x, y) is window
 // pixel (8 + x, 8 + y) inside the 8-pixel margin. Sound goes to SDL's disk driver.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,6 +244,13 @@ TEST_F(Kvt8Window, MenuInTheVgaFontAndColoursThenDownAndAltX) {
   ASSERT_TRUE(letter.has_value());
   EXPECT_EQ(letter->foreground, 15);
 
+  // Alt goes down, then the focus goes elsewhere (where Alt comes up): the window
+  // lets it go, so the Down that follows is a plain Down, not Alt-Down.
+  ASSERT_TRUE(reader.Xdotool({"keydown", "Alt_L"}));
+  std::this_thread::sleep_for(milliseconds(100));
+  ASSERT_TRUE(testing::FocusNowhere(reader.Display()));
+  ASSERT_TRUE(reader.Xdotool({"keyup", "Alt_L"}));
+  ASSERT_TRUE(reader.Focus());
   ASSERT_TRUE(reader.Xdotool({"key", "Down"}));
   auto [moved, after] = reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 2); });
   EXPECT_TRUE(moved) << "Down did not move the bar";
@@ -268,6 +276,10 @@ TEST_F(Kvt8Window, HeldDownScrollsTheArticleUntilReleasedOrTheFocusGoes) {
   ASSERT_TRUE(label.has_value());
   EXPECT_EQ(label->foreground, 0x0C);
 
+  // Alt-Enter is the window's (fullscreen on, and off again), not the reader's:
+  // Enter would leave the viewer before the Down that follows scrolls it.
+  ASSERT_TRUE(reader.Xdotool({"key", "alt+Return"}));
+  ASSERT_TRUE(reader.Xdotool({"key", "alt+Return"}));
   // One press, one line; the keypad's Down (no E0h) is not the viewer's key.
   ASSERT_TRUE(reader.Xdotool({"key", "Down"}));
   EXPECT_TRUE(reader.WaitToShow([](const Screenshot& s) { return CurrentLine(s) == 1; }).first);
@@ -314,6 +326,15 @@ TEST_F(Kvt8Window, ClosedByTheWindowManagerItEndsAtOnceWithTheCredits) {
   std::this_thread::sleep_for(milliseconds(200));
   ASSERT_TRUE(testing::AskToClose(reader.Display(), reader.FindWindow()));
   ExpectCleanEnd(milliseconds(2500));
+}
+
+TEST_F(Kvt8Window, SigtermEndsItAsTheSignalDoes) {
+  WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+  ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+  ::kill(reader.Pid(), SIGTERM);
+  ASSERT_TRUE(reader.Exited(kPatience));
+  EXPECT_TRUE(WIFSIGNALED(*reader.Status()) && WTERMSIG(*reader.Status()) == SIGTERM)
+      << "status " << *reader.Status();
 }
 
 TEST_F(Kvt8Window, ByDefaultThePictureIsFourByThree) {

@@ -48,6 +48,9 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
   // still choose otherwise (a GL renderer then brings vsync).
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // SIGINT and SIGTERM keep their usual effect, as in the terminal reader; SDL would
+  // turn them into a quit event, which would pass for the user closing the window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw WindowUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
   }
@@ -83,6 +86,7 @@ void WindowHost::OpenWindow() {
                            options_.shape);
   }
   const Size size = PictureSizeAtScale(scale, options_.shape);
+  windowed_size_ = size;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("kvt8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
@@ -273,8 +277,17 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
 
 void WindowHost::ToggleFullscreen() {
   if (!Showing()) return;
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+    restore_size_ = (flags & SDL_WINDOW_MAXIMIZED) == 0;
+    if (restore_size_) SDL_GetWindowSize(window_, &windowed_size_.width, &windowed_size_.height);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  // Where no window manager takes the window back to its size (a bare X server),
+  // SDL would go on drawing for the whole screen: the size is asked for again.
+  if (restore_size_) SDL_SetWindowSize(window_, windowed_size_.width, windowed_size_.height);
 }
 
 void WindowHost::Wake() {

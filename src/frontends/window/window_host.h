@@ -118,6 +118,8 @@ class WindowHost final : public platform::Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool vsync_ = false;
+  Size windowed_size_;         // to go back to when fullscreen ends
+  bool restore_size_ = true;   // false when it was maximised: the window manager knows
   bool video_initialised_ = false;
   Uint32 wake_event_ = 0;
   std::mutex wake_mutex_;
