@@ -24,8 +24,9 @@ class KeyboardModel {
  public:
   virtual ~KeyboardModel() = default;
   // A key event reported at `now`. Any sequence of events is taken (a release of a
-  // key not down, a repeat without a press): the scan codes keep every make
-  // followed by its break, whatever comes.
+  // key not down, a repeat without a press): whatever comes, no break is sent for
+  // a key not down, and a key made goes up again once its release is reported (or,
+  // where releases are made up, by the model's own rule).
   virtual void Accept(const KeyStroke& key, KeyAction action, platform::Nanoseconds now) = 0;
   // Appends the scan codes due at `now`. Each call delivers at most one key's make,
   // so a make is seen by the program for at least one whole wait.
