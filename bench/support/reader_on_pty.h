@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,18 @@ inline kvt8::testing::PtyProgram ReaderProgram(const Environment& extra_environm
   return program;
 }
 
-// Waits for the first byte, then for `quiet` without output (the first frame is
-// one burst; the program then sleeps, waiting for a key).
+// A terminal's answer to the reader's start-up question (the kitty keyboard query
+// followed by a device-attributes request) where it has no kitty protocol: the
+// device attributes alone, as a VT220-class terminal gives them. Without an answer
+// the reader waits for its query timeout first.
+inline constexpr std::string_view kDeviceAttributesAnswer = "\x1b[?62;22c";
+
+// Waits for the first bytes (the reader's modes and its question), answers them,
+// then waits for `quiet` without output (the first frame is one burst;
+// the program then sleeps, waiting for a key).
 inline void WaitForFirstFrame(kvt8::testing::PtyProcess& reader, std::chrono::milliseconds quiet) {
   reader.WaitFor([&] { return reader.BytesRead() > 0; }, std::chrono::milliseconds(5000));
+  reader.Send(kDeviceAttributesAnswer);
   reader.WaitQuiet(quiet, std::chrono::milliseconds(5000));
 }
 
