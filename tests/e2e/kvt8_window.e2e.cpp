@@ -3,6 +3,7 @@
 // Most runs use square pixels at scale 1, so that text-mode pixel (x, y) is window
 // pixel (8 + x, 8 + y) inside the 8-pixel margin. Sound goes to SDL's disk driver.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,11 +158,30 @@ class Kvt8Window : public ::testing::Test {
   }
   void TearDown() override {
     reader_.reset();
+    if (frame_log_ >= 0) ::close(frame_log_);
     server_.reset();
     if (!directory_.empty()) std::filesystem::remove_all(directory_);
   }
 
   std::string OutputFile() const { return directory_ + "/stdout"; }
+
+  // The border colour of every frame presented since the last call, from the
+  // reader's frame log.
+  std::vector<int> FrameBorders() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(frame_log_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      frame_lines_.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::vector<int> borders;
+    for (std::size_t end; (end = frame_lines_.find('\n')) != std::string::npos;) {
+      const std::string line = frame_lines_.substr(0, end);
+      frame_lines_.erase(0, end + 1);
+      borders.push_back(std::stoi(line.substr(line.find(' ') + 1)));
+    }
+    return borders;
+  }
 
   // Starts the reader in the magazine folder and waits for its window and the menu.
   WindowReader& Start(std::vector<std::string> arguments) {
@@ -170,10 +190,16 @@ class Kvt8Window : public ::testing::Test {
     process.working_directory = KVT8_MAGAZINE_DIR;
     process.standard_output_file = OutputFile();
     process.standard_error_file = directory_ + "/stderr";
+    int log[2];
+    EXPECT_EQ(::pipe2(log, O_CLOEXEC), 0);
+    frame_log_ = log[0];
+    ::fcntl(frame_log_, F_SETFL, O_NONBLOCK);
+    process.frame_log_fd = log[1];
     process.environment = {{"SDL_AUDIODRIVER", "disk"},
                            {"SDL_DISKAUDIOFILE", directory_ + "/audio.raw"},
                            {"LSAN_OPTIONS", KVT8_LSAN_OPTIONS}};
     reader_.emplace(KVT8_WINDOW_EXECUTABLE, server_->Display(), process);
+    ::close(log[1]);
     EXPECT_NE(reader_->FindWindow(), 0u) << "no window";
     EXPECT_TRUE(reader_->Focus());
     return *reader_;
@@ -191,6 +217,8 @@ class Kvt8Window : public ::testing::Test {
   std::optional<XvfbServer> server_;
   std::optional<WindowReader> reader_;
   std::string directory_;
+  int frame_log_ = -1;
+  std::string frame_lines_;
 };
 
 TEST_F(Kvt8Window, MenuInTheVgaFontAndColoursThenDownAndAltX) {
@@ -267,11 +295,19 @@ TEST_F(Kvt8Window, HeldDownScrollsTheArticleUntilReleasedOrTheFocusGoes) {
   ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) {
     return ScreenHasText(s, "Notes From The Sysop");
   }).first);
+  FrameBorders();
   ASSERT_TRUE(reader.Xdotool({"key", "Return"}));  // its first article
   auto [opened, viewer] = reader.WaitToShow([](const Screenshot& s) {
     return ShowsViewer(s) && CurrentLine(s) == 0;
   });
   ASSERT_TRUE(opened) << "no viewer at line 0";
+  // While the file was read the border was white, and a frame showed it; then black.
+  const std::vector<int> borders = FrameBorders();
+  const auto white = std::find(borders.begin(), borders.end(), 15);
+  EXPECT_NE(white, borders.end()) << "no frame with the white border";
+  EXPECT_TRUE(!borders.empty() && borders.back() == 0);
+  // The border is black again in the picture: the whole margin.
+  for (int x = 0; x < 736; ++x) ASSERT_EQ(viewer.At(x, 3), Rgb(0)) << x;
   const auto label = ReadCell(viewer, 0, 2, 'A');
   ASSERT_TRUE(label.has_value());
   EXPECT_EQ(label->foreground, 0x0C);

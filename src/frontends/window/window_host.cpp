@@ -179,9 +179,10 @@ void WindowHost::DrawFrame() {
   if (options_.frame_log_fd >= 0) {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    char line[32];
-    const int length = std::snprintf(line, sizeof line, "%lld\n",
-                                     static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+    char line[48];
+    const int length = std::snprintf(line, sizeof line, "%lld %d\n",
+                                     static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec,
+                                     have_screen_ ? border_colour_ : -1);
     terminal::WriteAllTo(options_.frame_log_fd, line, static_cast<std::size_t>(length));
   }
 }

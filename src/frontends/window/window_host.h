@@ -59,8 +59,9 @@ struct WindowOptions {
   int scale = 0;
   // Where standard output goes (the credits at exit), and whether it is a terminal.
   int standard_output_fd = 1;
-  // For measurements: when >= 0, one line per presented frame is written here, the
-  // time just after the present returned, in nanoseconds of CLOCK_MONOTONIC.
+  // For measurements: when >= 0, one line per presented frame is written here: the
+  // time just after the present returned, in nanoseconds of CLOCK_MONOTONIC, and the
+  // border colour it showed (-1 while no screen has been presented yet).
   int frame_log_fd = -1;
 };
 
