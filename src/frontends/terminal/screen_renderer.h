@@ -9,7 +9,8 @@
 //
 // Pure: it appends bytes to a string and does no I/O, so tests can feed its output
 // to a terminal emulator. What it writes assumes a terminal in the state
-// TerminalDevice::Enter sets up (autowrap off).
+// TerminalDevice::Enter sets up: autowrap off, and no output processing, so that
+// LF moves the cursor down alone (it is one of the moves it uses).
 #pragma once
 
 #include <array>
