@@ -4,7 +4,10 @@
 // pixel (8 + x, 8 + y) inside the 8-pixel margin. Sound goes to SDL's disk driver.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "data/shipped_data.h"
+#include "frontends/terminal/standard_output.h"
 #include "frontends/window/text_rasterizer.h"
 #include "frontends/window/vga_font.h"
 #include "support/x_client.h"
@@ -198,6 +202,9 @@ class Kvt8Window : public ::testing::Test {
     process.environment = {{"SDL_AUDIODRIVER", "disk"},
                            {"SDL_DISKAUDIOFILE", directory_ + "/audio.raw"},
                            {"LSAN_OPTIONS", KVT8_LSAN_OPTIONS}};
+    process.environment.insert(process.environment.end(), extra_environment_.begin(),
+                               extra_environment_.end());
+    process.standard_output_fd = standard_output_fd_;
     reader_.emplace(KVT8_WINDOW_EXECUTABLE, server_->Display(), process);
     ::close(log[1]);
     EXPECT_NE(reader_->FindWindow(), 0u) << "no window";
@@ -219,6 +226,9 @@ class Kvt8Window : public ::testing::Test {
   std::string directory_;
   int frame_log_ = -1;
   std::string frame_lines_;
+  // For the next Start: more environment, and a standard output of the test's own.
+  std::vector<std::pair<std::string, std::string>> extra_environment_;
+  int standard_output_fd_ = -1;
 };
 
 TEST_F(Kvt8Window, MenuInTheVgaFontAndColoursThenDownAndAltX) {
@@ -362,6 +372,52 @@ TEST_F(Kvt8Window, ClosedByTheWindowManagerItEndsAtOnceWithTheCredits) {
   std::this_thread::sleep_for(milliseconds(200));
   ASSERT_TRUE(testing::AskToClose(reader.Display(), reader.FindWindow()));
   ExpectCleanEnd(milliseconds(2500));
+}
+
+// Started from a terminal, the credits are written to it as the terminal reader
+// writes them: UTF-8 glyphs in a UTF-8 locale, line drawing and ASCII elsewhere.
+TEST_F(Kvt8Window, OnATerminalTheCreditsComeAsTheTerminalReaderPrintsThem) {
+  const struct {
+    const char* locale;
+    terminal::Charset charset;
+  } cases[] = {{"C.UTF-8", terminal::Charset::kUtf8}, {"C", terminal::Charset::kLineDrawing}};
+  const auto credits = data::Shipped().exit_text;
+  const auto dollar = std::find(credits.begin(), credits.end(), std::uint8_t{'$'});
+  for (const auto& c : cases) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);  // the bytes as written, no line-end translation
+    ::tcsetattr(slave, TCSANOW, &raw);
+    extra_environment_ = {{"LC_ALL", c.locale}};
+    standard_output_fd_ = slave;
+    WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+    ::close(slave);
+    ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+    ASSERT_TRUE(reader.Xdotool({"key", "alt+x"}));
+    std::string written;
+    const auto give_up = testing::Clock::now() + kPatience;
+    for (bool ended = false; testing::Clock::now() < give_up;) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 50) > 0) {
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) written.append(buffer, static_cast<std::size_t>(n));
+        else if (ended) break;  // all read, and the terminal's other side is gone
+      } else if (ended) {
+        break;
+      }
+      ended = ended || reader.Exited(milliseconds(0));
+    }
+    ::close(master);
+    ASSERT_TRUE(reader.Exited(milliseconds(0)));
+    EXPECT_TRUE(WIFEXITED(*reader.Status()) && WEXITSTATUS(*reader.Status()) == 0);
+    EXPECT_EQ(written, terminal::TextForTerminal(std::span<const std::uint8_t>(credits.begin(), dollar),
+                                                 c.charset) + "\r\n")
+        << c.locale;
+    reader_.reset();
+  }
 }
 
 TEST_F(Kvt8Window, SigtermEndsItAsTheSignalDoes) {

@@ -219,6 +219,7 @@ struct ReaderProcess {
   std::vector<std::pair<std::string, std::string>> environment;
   std::string working_directory;
   std::string standard_output_file;  // empty: /dev/null
+  int standard_output_fd = -1;       // when >= 0, standard output instead of the file
   std::string standard_error_file;   // empty: /dev/null
   // When >= 0: handed to the reader as its fd 3, and KVT8_WINDOW_FRAME_LOG_FD=3 makes
   // it log there the time of every frame it presents.
@@ -329,7 +330,9 @@ class WindowReader {
       ::setenv("KVT8_WINDOW_FRAME_LOG_FD", "3", 1);
     }
     ::dup2(::open("/dev/null", O_RDONLY), 0);
-    ::dup2(open_or_null(process.standard_output_file), 1);
+    ::dup2(process.standard_output_fd >= 0 ? process.standard_output_fd
+                                           : open_or_null(process.standard_output_file),
+           1);
     ::dup2(open_or_null(process.standard_error_file), 2);
     std::vector<char*> args{const_cast<char*>(executable.c_str())};
     for (const std::string& a : process.arguments) args.push_back(const_cast<char*>(a.c_str()));

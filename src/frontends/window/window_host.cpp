@@ -315,7 +315,8 @@ void WindowHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
     terminal::WriteAllTo(fd, bytes.data(), bytes.size());
     return;
   }
-  const std::string text = terminal::TextForTerminal(bytes);
+  // As the terminal reader prints them: in the character set of the user's locale.
+  const std::string text = terminal::TextForTerminal(bytes, terminal::CharsetOfLocale());
   terminal::WriteAllTo(fd, text.data(), text.size());
   credits_on_terminal_ = true;
 }
