@@ -11,6 +11,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/pty_process.h"
 #include "support/vterm_screen.h"
@@ -41,11 +42,12 @@ PtyProgram Reader() {
   return p;
 }
 
-// The terminal: an emulated screen, and `answer` sent the moment the query comes.
+// The terminal: an emulated screen, and the answers sent the moment each query
+// comes, the first answer to the first query and so on.
 class ScriptedTerminal {
  public:
-  explicit ScriptedTerminal(std::string answer)
-      : answer_(std::move(answer)), process_(Reader(), [this](std::string_view bytes) { Take(bytes); }) {}
+  explicit ScriptedTerminal(std::vector<std::string> answers)
+      : answers_(std::move(answers)), process_(Reader(), [this](std::string_view bytes) { Take(bytes); }) {}
 
   const std::string& Output() const { return output_; }
   testing::VtermScreen& Screen() { return screen_; }
@@ -85,14 +87,16 @@ class ScriptedTerminal {
   void Take(std::string_view bytes) {
     output_.append(bytes);
     screen_.Feed(bytes);
-    if (!answered_ && OutputHas(kQuery)) {
-      answered_ = true;
-      process_.Send(answer_);
+    std::size_t at;
+    while (answered_ < answers_.size() && (at = output_.find(kQuery, search_from_)) != std::string::npos) {
+      search_from_ = at + 1;
+      process_.Send(answers_[answered_++]);
     }
   }
 
-  std::string answer_;
-  bool answered_ = false;
+  std::vector<std::string> answers_;
+  std::size_t answered_ = 0;
+  std::size_t search_from_ = 0;
   std::string output_;
   testing::VtermScreen screen_{25, 80};
   PtyProcess process_;  // last: its output handler uses the members above
@@ -123,7 +127,7 @@ std::string Release(const std::string& code, const std::string& final_byte = "u"
 std::string Tap(const std::string& code) { return Press(code) + Release(code); }
 
 TEST(Kvt8OnAKittyTerminal, HeldKeysActAsOnAPcAndTheFlagsArePoppedAtExit) {
-  ScriptedTerminal t("\x1b[?0u\x1b[?62;22c");
+  ScriptedTerminal t({"\x1b[?0u\x1b[?62;22c", "\x1b[?11u\x1b[?62;22c"});
   ASSERT_TRUE(t.WaitFor([&] { return t.MenuShown(); })) << "no main menu";
   EXPECT_TRUE(t.OutputHas(kKittyPush));
   EXPECT_FALSE(t.OutputHas(kXtermOn));
@@ -170,7 +174,7 @@ TEST(Kvt8OnAKittyTerminal, HeldKeysActAsOnAPcAndTheFlagsArePoppedAtExit) {
 }
 
 TEST(Kvt8OnAKittyTerminal, ASignalPopsTheFlagsToo) {
-  ScriptedTerminal t("\x1b[?1u\x1b[?62c");
+  ScriptedTerminal t({"\x1b[?1u\x1b[?62c", "\x1b[?11u\x1b[?62c"});
   ASSERT_TRUE(t.WaitFor([&] { return t.MenuShown() && t.OutputHas(kKittyPush); }));
   ::kill(t.Pid(), SIGTERM);
   const auto status = t.WaitExit();
@@ -183,7 +187,7 @@ TEST(Kvt8OnAKittyTerminal, ASignalPopsTheFlagsToo) {
 // xterm answers the attributes only: modifyOtherKeys and meta-sends-escape go on,
 // and its default Alt, 8-bit meta as UTF-8, still quits.
 TEST(Kvt8OnAnXtermLikeTerminal, TurnsOnModifyOtherKeysAndAltAsEightBitMetaQuits) {
-  ScriptedTerminal t("\x1b[?64;1;2;6;9;15;18;21;22c");
+  ScriptedTerminal t({"\x1b[?64;1;2;6;9;15;18;21;22c"});
   ASSERT_TRUE(t.WaitFor([&] { return t.MenuShown(); })) << "no main menu";
   EXPECT_TRUE(t.OutputHas(kXtermOn));
   EXPECT_FALSE(t.OutputHas(kKittyPush));

@@ -322,8 +322,12 @@ void KeyParser::FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out) {
   const Parameters& p = parameters_;
   if (p.marker == '?') {
     // The terminal's answers: its kitty keyboard flags, its device attributes.
-    if (final_byte == 'u' && !replies_.device_attributes) replies_.kitty_flags = p.Value(0, 0, 0);
-    if (final_byte == 'c') replies_.device_attributes = true;
+    if (final_byte == 'u') kitty_flags_this_round_ = p.Value(0, 0, 0);
+    if (final_byte == 'c' && replies_.device_attributes < kRoundsKept) {
+      replies_.kitty_flags[static_cast<std::size_t>(replies_.device_attributes)] = kitty_flags_this_round_;
+      ++replies_.device_attributes;
+    }
+    if (final_byte == 'c') kitty_flags_this_round_.reset();
     return;
   }
   if (p.marker != 0 || p.saturated) return;

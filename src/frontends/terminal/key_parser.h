@@ -19,6 +19,7 @@
 // they saturate, and a number too large for any key makes the sequence name none.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,13 +36,16 @@ class KeyParser {
   // multiplexer or an ssh link; short enough that Esc feels immediate.
   static constexpr platform::Nanoseconds kEscapeTimeout = std::chrono::milliseconds(40);
 
-  // What the terminal said to the queries of the keyboard negotiation.
+  // What the terminal said to the queries of the keyboard negotiation. Each query
+  // asks for the kitty keyboard flags and then the primary device attributes, so
+  // an answer with the attributes ("CSI ? ... c") ends a round, and the flags
+  // ("CSI ? flags u") belong to the round they came in.
+  static constexpr int kRoundsKept = 2;
   struct Replies {
-    // Its primary device attributes ("CSI ? ... c") have arrived.
-    bool device_attributes = false;
-    // Its kitty keyboard flags ("CSI ? flags u"), when they came before the
-    // device attributes (a late one is not an answer to the query).
-    std::optional<std::uint32_t> kitty_flags;
+    // Rounds answered so far (counted up to kRoundsKept).
+    int device_attributes = 0;
+    // The kitty flags answered in each of the first rounds, where any came.
+    std::array<std::optional<std::uint32_t>, kRoundsKept> kitty_flags;
   };
 
   // 8-bit meta: a byte A0h..FFh, or a UTF-8 character U+00A0..U+00FF, stands for
@@ -107,6 +111,7 @@ class KeyParser {
   std::uint8_t utf8_lead_ = 0;
   bool eight_bit_meta_ = false;
   Replies replies_;
+  std::optional<std::uint32_t> kitty_flags_this_round_;
   platform::Nanoseconds now_{0};
   std::vector<KeyEvent> events_;  // for the KeyStroke overloads
 };

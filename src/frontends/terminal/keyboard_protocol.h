@@ -1,8 +1,11 @@
 // Start-up's question to the terminal: does it speak the kitty keyboard protocol?
 // The query asks for its kitty keyboard flags and then for its primary device
 // attributes, which every terminal answers; a kitty flags answer before the
-// attributes means yes. The wait is bounded, for terminals (and programs playing
-// one) that answer nothing.
+// attributes means yes. Then the flags are pushed and the query is sent again, to
+// see that they took: without the event types (some terminals know only part of
+// the protocol) no releases would come, and the made-up ones are needed after all.
+// Each wait is bounded, for terminals (and programs playing one) that answer
+// nothing.
 //
 // Threads: the program's thread.
 #pragma once
@@ -21,15 +24,17 @@ namespace kvt8::terminal {
 inline constexpr std::chrono::milliseconds kKeyboardQueryTimeout{250};
 
 // The mode for what the terminal said: the kitty protocol where it answered the
-// flags query, xterm's modifyOtherKeys elsewhere (terminals that do not know it
-// ignore it), also when nothing answered.
+// first query with its flags and the second with the event types among them;
+// xterm's modifyOtherKeys elsewhere (terminals that do not know it ignore it),
+// also when nothing answered.
 KeyboardMode ChooseKeyboardMode(const KeyParser::Replies& replies);
 
 // Writes the query, reads what comes through `parser` until the device attributes
 // arrive, `interrupt_fd` becomes readable (a signal to act on; it is not read) or
-// kKeyboardQueryTimeout passes; then turns the chosen mode on and returns it. Keys
-// typed meanwhile are appended to `typed`, for the keyboard model. Pre: `device`
-// is entered. Blocks for at most the timeout.
+// kKeyboardQueryTimeout passes; where the kitty flags came, pushes them and asks
+// again in the same way. Leaves the chosen mode on and returns it. Keys typed
+// meanwhile are appended to `typed`, for the keyboard model. Pre: `device` is
+// entered. Blocks for at most twice the timeout.
 KeyboardMode NegotiateKeyboardMode(TerminalDevice& device, KeyParser& parser, int interrupt_fd,
                                    const std::function<platform::Nanoseconds()>& now,
                                    std::vector<KeyEvent>& typed);

@@ -139,24 +139,29 @@ TEST(KeyParser, ProtocolFormsCarryTheirEventTypes) {
   }
 }
 
-TEST(KeyParser, RepliesToTheKeyboardQueriesAreNoted) {
+TEST(KeyParser, RepliesToTheKeyboardQueriesAreNotedByRound) {
+  using Flags = std::optional<std::uint32_t>;
   struct Case {
     std::string bytes;
-    bool attributes;
-    std::optional<std::uint32_t> kitty_flags;
+    int rounds;
+    Flags first, second;
   } cases[] = {
-      {"", false, std::nullopt},
-      {"\x1b[?0u\x1b[?62;22c", true, 0},
-      {"\x1b[?11u", false, 11},
-      {"\x1b[?1;2c", true, std::nullopt},
-      {"\x1b[?1;2c\x1b[?0u", true, std::nullopt},  // after the attributes: no answer to the query
-      {"j\x1b[?0uk\x1b[?64;1c", true, 0},          // keys typed meanwhile are keys still
+      {"", 0, std::nullopt, std::nullopt},
+      {"\x1b[?0u", 0, std::nullopt, std::nullopt},  // a round ends with the attributes
+      {"\x1b[?0u\x1b[?62;22c", 1, 0, std::nullopt},
+      {"\x1b[?1;2c", 1, std::nullopt, std::nullopt},
+      {"\x1b[?0u\x1b[?62c\x1b[?11u\x1b[?62c", 2, 0, 11},
+      {"\x1b[?62c\x1b[?0u\x1b[?62c", 2, std::nullopt, 0},  // flags after the first attributes
+      {"\x1b[?0u\x1b[?62c\x1b[?62c\x1b[?11u\x1b[?62c", 2, 0, std::nullopt},  // kept: two rounds
+      {"j\x1b[?0uk\x1b[?64;1c", 1, 0, std::nullopt},  // keys typed meanwhile are keys still
   };
   for (const Case& c : cases) {
     KeyParser parser;
     FeedEvents(parser, c.bytes);
-    EXPECT_EQ(parser.TerminalReplies().device_attributes, c.attributes) << c.bytes;
-    EXPECT_EQ(parser.TerminalReplies().kitty_flags, c.kitty_flags) << c.bytes;
+    const KeyParser::Replies& r = parser.TerminalReplies();
+    EXPECT_EQ(r.device_attributes, c.rounds) << c.bytes;
+    EXPECT_EQ(r.kitty_flags[0], c.first) << c.bytes;
+    EXPECT_EQ(r.kitty_flags[1], c.second) << c.bytes;
   }
   KeyParser parser;
   EXPECT_EQ(FeedEvents(parser, "j\x1b[?0uk\x1b[?64;1c"), (std::vector<KeyEvent>{Tap(Plain(0x24)), Tap(Plain(0x25))}));

@@ -55,30 +55,40 @@ class Pty {
 // What the terminal answers to the query (typed ahead, so no answer is late), and
 // what comes of it: the mode, what is turned on, and the keys typed meanwhile.
 TEST(KeyboardNegotiation, TheAnswerChoosesTheModeAndTypedKeysAreKept) {
+  const std::string query = "\x1b[?u\x1b[c";
+  const std::string kitty_on = "\x1b[>11u", kitty_off = "\x1b[<u";
+  const std::string xterm_on = "\x1b[>4;2m\x1b[?1036h";
   struct Case {
     const char* name;
-    std::string answer;
+    std::string answers;  // to both queries, where a second one is asked
     KeyboardMode mode;
-    std::string turned_on;
+    std::string written;
     std::vector<KeyEvent> typed;
   } cases[] = {
-      {"kitty answers", "\x1b[?0u\x1b[?62;22c", KeyboardMode::kKitty, "\x1b[>11u", {}},
-      {"xterm answers the attributes only", "\x1b[?64;1;2c", KeyboardMode::kModifyOtherKeys,
-       "\x1b[>4;2m\x1b[?1036h", {}},
-      {"nothing answers", "", KeyboardMode::kModifyOtherKeys, "\x1b[>4;2m\x1b[?1036h", {}},
-      {"keys typed around the answers", "j\x1b[?1u\x1b[Bk\x1b[?62c", KeyboardMode::kKitty, "\x1b[>11u",
-       {KeyEvent{KeyStroke{0x24}}, KeyEvent{KeyStroke{0x50, true}, KeyAction::kPress}, KeyEvent{KeyStroke{0x25}}}},
+      {"kitty answers, and its flags take", "\x1b[?0u\x1b[?62;22c\x1b[?11u\x1b[?62;22c", KeyboardMode::kKitty,
+       query + kitty_on + query, {}},
+      {"xterm answers the attributes only", "\x1b[?64;1;2c", KeyboardMode::kModifyOtherKeys, query + xterm_on, {}},
+      {"nothing answers", "", KeyboardMode::kModifyOtherKeys, query + xterm_on, {}},
+      {"the flags do not take the event types", "\x1b[?0u\x1b[?62c\x1b[?1u\x1b[?62c",
+       KeyboardMode::kModifyOtherKeys, query + kitty_on + query + kitty_off + xterm_on, {}},
+      {"the second query goes unanswered", "\x1b[?0u\x1b[?62c", KeyboardMode::kModifyOtherKeys,
+       query + kitty_on + query + kitty_off + xterm_on, {}},
+      {"keys typed around the answers", "j\x1b[?1u\x1b[Bk\x1b[?62c\x1b[?11ul\x1b[?62c", KeyboardMode::kKitty,
+       query + kitty_on + query,
+       {KeyEvent{KeyStroke{0x24}}, KeyEvent{KeyStroke{0x50, true}, KeyAction::kPress}, KeyEvent{KeyStroke{0x25}},
+        KeyEvent{KeyStroke{0x26}}}},
   };
   for (const Case& c : cases) {
     Pty pty;
     TerminalDevice device(pty.TakeSlave());
     device.Enter();
     pty.Written();
-    pty.Type(c.answer);
+    pty.Type(c.answers);
     KeyParser parser;
     std::vector<KeyEvent> typed;
     EXPECT_EQ(NegotiateKeyboardMode(device, parser, -1, SteadyNow, typed), c.mode) << c.name;
-    EXPECT_EQ(pty.Written(), std::string("\x1b[?u\x1b[c") + c.turned_on) << c.name;
+    EXPECT_EQ(device.GetKeyboardMode(), c.mode) << c.name;
+    EXPECT_EQ(pty.Written(), c.written) << c.name;
     EXPECT_EQ(typed, c.typed) << c.name;
   }
 }
@@ -134,7 +144,7 @@ TEST(KeyboardNegotiation, AHostOnAKittyTerminalPassesReleasesOn) {
     std::vector<std::uint8_t> bytes;
   };
   Pty pty;
-  pty.Type("\x1b[?0u\x1b[?62c");
+  pty.Type("\x1b[?0u\x1b[?62c\x1b[?11u\x1b[?62c");
   TerminalHostOptions options;
   options.standard_output_fd = -1;
   options.handle_signals = false;
