@@ -260,9 +260,10 @@ void KeyParser::Parameter(std::uint8_t byte) {
     return;
   }
   if (p.fields == 0) p.fields = 1;
+  if (p.overflowed) return;
   if (byte == ';') {
     if (p.fields == kFields) {
-      malformed_ = true;
+      p.overflowed = true;
       return;
     }
     ++p.fields;
@@ -330,7 +331,7 @@ void KeyParser::FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out) {
     if (final_byte == 'c') kitty_flags_this_round_.reset();
     return;
   }
-  if (p.marker != 0 || p.saturated) return;
+  if (p.marker != 0 || p.saturated || p.overflowed) return;
   std::optional<KeyStroke> key;
   std::uint32_t modifiers = p.Value(1, 0, 1);
   std::uint32_t event_type = p.Value(1, 1, 1);
@@ -356,7 +357,7 @@ void KeyParser::FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out) {
 
 void KeyParser::FinishSs3(std::uint8_t final_byte, std::vector<KeyEvent>& out) {
   const Parameters& p = parameters_;
-  if (p.marker != 0 || p.saturated || p.subfield != 0) return;
+  if (p.marker != 0 || p.saturated || p.overflowed || p.subfield != 0) return;
   std::optional<KeyStroke> key = CursorKeyFor(final_byte);
   if (!key) key = KeypadKeyFor(final_byte);
   if (!key) return;

@@ -75,7 +75,9 @@ class KeyParser {
   const Replies& TerminalReplies() const { return replies_; }
 
   // Parameters of the sequence being read: up to kFields fields separated by ";",
-  // each of up to kSubfields numbers separated by ":".
+  // each of up to kSubfields numbers separated by ":". Fields beyond those are
+  // read and not kept: terminals' answers can be long (xterm's device attributes
+  // list a dozen), while no key needs more.
   static constexpr int kFields = 4;
   static constexpr int kSubfields = 3;
 
@@ -89,6 +91,7 @@ class KeyParser {
     int subfield = 0;   // of the last field
     char marker = 0;    // a private marker (< = > ?) as the first byte
     bool saturated = false;
+    bool overflowed = false;  // fields beyond kFields were read and not kept
     std::uint32_t Value(int field, int sub, std::uint32_t absent) const {
       return field < fields && given[field][sub] ? values[field][sub] : absent;
     }

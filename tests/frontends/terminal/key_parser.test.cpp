@@ -154,6 +154,8 @@ TEST(KeyParser, RepliesToTheKeyboardQueriesAreNotedByRound) {
       {"\x1b[?62c\x1b[?0u\x1b[?62c", 2, std::nullopt, 0},  // flags after the first attributes
       {"\x1b[?0u\x1b[?62c\x1b[?62c\x1b[?11u\x1b[?62c", 2, 0, std::nullopt},  // kept: two rounds
       {"j\x1b[?0uk\x1b[?64;1c", 1, 0, std::nullopt},  // keys typed meanwhile are keys still
+      {"\x1b[?64;1;2;6;9;15;18;21;22c", 1, std::nullopt, std::nullopt},  // xterm's long answer
+      {"\x1b[?0u\x1b[?65;1;9;15;21;22;28;29c", 1, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     KeyParser parser;
