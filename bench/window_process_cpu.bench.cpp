@@ -39,9 +39,12 @@ void Measure(benchmark::State& state, bool music_on, const char* audio_driver = 
 
 void IdleInMenuMusicOff(benchmark::State& state) { Measure(state, false); }
 void InMenuWithTheSong(benchmark::State& state) { Measure(state, true); }
+// The same on SDL's dummy audio driver (paced like a device, writes nothing).
+void IdleInMenuMusicOffDummyAudio(benchmark::State& state) { Measure(state, false, "dummy"); }
 // No sound card at all (an audio driver SDL does not have): the window alone.
 void IdleInMenuWithoutACard(benchmark::State& state) { Measure(state, false, "none"); }
 BENCHMARK(IdleInMenuMusicOff)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleInMenuMusicOffDummyAudio)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleInMenuWithoutACard)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(InMenuWithTheSong)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
