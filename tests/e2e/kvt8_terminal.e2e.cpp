@@ -167,7 +167,7 @@ TEST(Kvt8OnATerminal, RedirectedOutputGetsTheCreditsExactBytes) {
 
 TEST(Kvt8OnATerminal, SigtermInTheMenuHandsTheTerminalBack) {
   PtyTerminal t(Reader());
-  const termios before = t.Modes();
+  const termios before = testing::FreshPtyModes();
   ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience));
   EXPECT_EQ(t.Modes().c_lflag & ICANON, 0u);
   ::kill(t.Pid(), SIGTERM);

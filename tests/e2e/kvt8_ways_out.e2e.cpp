@@ -23,6 +23,7 @@ namespace kvt8 {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::FreshPtyModes;
 using testing::PtyProgram;
 using testing::PtyTerminal;
 
@@ -52,19 +53,6 @@ bool BarOn(PtyTerminal& t, int row) {
 
 // The main menu with its first item highlighted: the reader is up, in its loop.
 bool MenuShown(PtyTerminal& t) { return t.Screen().AltScreen() && BarOn(t, 1); }
-
-// The modes a new pty starts with, as the reader's found them. (Read from a pty
-// of our own: the reader's may already be raw by the time the test looks.)
-termios FreshPtyModes() {
-  int master = -1, slave = -1;
-  termios modes{};
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    ::tcgetattr(slave, &modes);
-    ::close(slave);
-    ::close(master);
-  }
-  return modes;
-}
 
 void ExpectTerminalHandedBack(PtyTerminal& t, const termios& before) {
   EXPECT_FALSE(t.Screen().AltScreen()) << "left on the alternate screen";

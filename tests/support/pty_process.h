@@ -36,6 +36,20 @@ struct PtyProgram {
   int columns = 80;
 };
 
+// The modes a new pty starts with: what a program run on one finds there, and
+// must leave behind. (Read from a pty of the caller's own; the program's own may
+// already be in raw mode by the time the caller looks.)
+inline termios FreshPtyModes() {
+  int master = -1, slave = -1;
+  termios modes{};
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    ::tcgetattr(slave, &modes);
+    ::close(slave);
+    ::close(master);
+  }
+  return modes;
+}
+
 class PtyProcess {
  public:
   using Clock = std::chrono::steady_clock;
