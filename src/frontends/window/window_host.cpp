@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,11 @@
 namespace kvt8::window {
 namespace {
 
-// A present that lasts at least this long waits for the display (a refresh rate of
-// 250 Hz or less); a renderer that only claims vsync returns at once.
+// A present that lasts at least this long, in the median of a few, waits for the
+// display (a refresh rate of 250 Hz or less); a renderer that only claims vsync
+// returns at once.
 constexpr auto kPacedFrame = std::chrono::milliseconds(4);
+constexpr int kWarmUpFrames = 2;
 constexpr int kTimedFrames = 3;
 // The share of the screen's usable area that the first window may take.
 constexpr int kUsablePercent = 90;
@@ -122,10 +125,17 @@ bool WindowHost::PresentsArePaced() {
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
   };
-  frame();  // the first may be taken at once, whatever the pacing
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kTimedFrames; ++i) frame();
-  return std::chrono::steady_clock::now() - start >= kPacedFrame * kTimedFrames;
+  // The first frames may be slow for reasons of their own (a GL emulated in
+  // software compiles its shaders then) or taken at once whatever the pacing.
+  for (int i = 0; i < kWarmUpFrames; ++i) frame();
+  std::array<std::chrono::steady_clock::duration, kTimedFrames> lengths{};
+  for (auto& length : lengths) {
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    length = std::chrono::steady_clock::now() - start;
+  }
+  std::sort(lengths.begin(), lengths.end());
+  return lengths[lengths.size() / 2] >= kPacedFrame;
 }
 
 void WindowHost::CloseWindow() {
