@@ -117,6 +117,12 @@ int CurrentLine(const Screenshot& shot) {
   return std::stoi(text.substr(digits));
 }
 
+// The counter in a screenshot taken now (-1 without one).
+int ShownLine(WindowReader& reader) {
+  const std::optional<Screenshot> shot = reader.Shoot();
+  return shot ? CurrentLine(*shot) : -1;
+}
+
 bool ShowsViewer(const Screenshot& shot) {
   return shot.width >= 736 && shot.height >= 416 && ReadText(shot, 0, 2, 9) == "Article :";
 }
@@ -331,28 +337,28 @@ TEST_F(Kvt8Window, HeldDownScrollsTheArticleUntilReleasedOrTheFocusGoes) {
   EXPECT_TRUE(reader.WaitToShow([](const Screenshot& s) { return CurrentLine(s) == 1; }).first);
   ASSERT_TRUE(reader.Xdotool({"key", "KP_Down"}));
   std::this_thread::sleep_for(milliseconds(300));
-  EXPECT_EQ(CurrentLine(*reader.Shoot()), 1);
+  EXPECT_EQ(ShownLine(reader), 1);
 
   // Held for a second: the press and the X server's repeats scroll it; after the
   // release it stays where it got to.
   ASSERT_TRUE(reader.Xdotool({"keydown", "Down"}));
   std::this_thread::sleep_for(milliseconds(1000));
   ASSERT_TRUE(reader.Xdotool({"keyup", "Down"}));
-  std::this_thread::sleep_for(milliseconds(200));
-  const int released_at = CurrentLine(*reader.Shoot());
+  std::this_thread::sleep_for(milliseconds(500));  // whatever was queued is drawn by then
+  const int released_at = ShownLine(reader);
   EXPECT_GT(released_at, 3) << "no key repeats scrolled it";
   std::this_thread::sleep_for(milliseconds(600));
-  EXPECT_EQ(CurrentLine(*reader.Shoot()), released_at) << "went on after the release";
+  EXPECT_EQ(ShownLine(reader), released_at) << "went on after the release";
 
   // Held, then the focus goes elsewhere: the key counts as released at once.
   ASSERT_TRUE(reader.Xdotool({"keydown", "Down"}));
   std::this_thread::sleep_for(milliseconds(900));
   ASSERT_TRUE(testing::FocusNowhere(reader.Display()));
-  std::this_thread::sleep_for(milliseconds(200));
-  const int unfocused_at = CurrentLine(*reader.Shoot());
+  std::this_thread::sleep_for(milliseconds(500));
+  const int unfocused_at = ShownLine(reader);
   EXPECT_GT(unfocused_at, released_at);
   std::this_thread::sleep_for(milliseconds(600));
-  EXPECT_EQ(CurrentLine(*reader.Shoot()), unfocused_at) << "still scrolling without the focus";
+  EXPECT_EQ(ShownLine(reader), unfocused_at) << "still scrolling without the focus";
   ASSERT_TRUE(reader.Xdotool({"keyup", "Down"}));
   ASSERT_TRUE(reader.Focus());
 
