@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "frontends/terminal/standard_output.h"
 
@@ -219,9 +220,16 @@ bool WindowHost::WaitForInput(platform::ScanCodeSink& sink,
     if (deadline && now >= *deadline) return false;
     int got = 0;
     if (deadline) {
-      // SDL waits in whole milliseconds: rounded up, so it never wakes too early.
-      const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
-      got = SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<long long>(wait_ms, 1, INT_MAX)));
+      // SDL waits in whole milliseconds, so it waits the whole ones and a plain
+      // sleep the last fraction: the wait ends on its deadline, not up to a
+      // millisecond after. Events met in that fraction are taken right after it.
+      const auto left = *deadline - now;
+      const auto whole_ms = std::chrono::floor<std::chrono::milliseconds>(left).count();
+      if (whole_ms < 1) {
+        std::this_thread::sleep_for(left);
+        continue;
+      }
+      got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(whole_ms, INT_MAX)));
     } else {
       got = SDL_WaitEvent(&event);
     }
