@@ -80,8 +80,10 @@ class WindowHost final : public platform::Host {
   // Draws a frame if the screen or the border changed since the last one. With vsync
   // it blocks until the display takes the frame (at most one refresh).
   void Present(const screen::TextScreen& screen) override;
-  // Blocks in SDL's event wait (no spinning) until key bytes are delivered, the
-  // deadline passes or Wake is called; window events met meanwhile are handled.
+  // Blocks in SDL's event wait (the last fraction of a millisecond before a
+  // deadline in a plain sleep; never spinning) until key bytes are delivered, the
+  // deadline passes or Wake is called; window events met meanwhile are handled. A
+  // key's release waits for the next call when its press is delivered in this one.
   // Throws WindowClosed when the window is closed.
   bool WaitForInput(platform::ScanCodeSink& sink,
                     std::optional<platform::Nanoseconds> deadline) override;
