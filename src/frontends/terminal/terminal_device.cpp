@@ -134,7 +134,7 @@ void TerminalDevice::Leave(Goodbye goodbye) {
   std::string bytes(BytesOf(keyboard_mode_).off);
   bytes += kLeaveModes;
   if (goodbye == Goodbye::kClearScreen) bytes += kClearAndHome;
-  WriteAllWhileOpen(bytes.data(), bytes.size());
+  WriteAll(bytes.data(), bytes.size(), Patience::kWhileOpen);
   g_restore_fd = -1;
   // Keys typed ahead are sequences for the reader, no use to the shell: dropped.
   // (TCSANOW, never waiting for the output to drain: a stalled terminal must not
@@ -164,39 +164,28 @@ void TerminalDevice::RestoreFromSignalHandler() noexcept {
   ::tcsetattr(fd, TCSANOW, &g_restore_modes);
 }
 
-void TerminalDevice::WriteAll(const char* bytes, std::size_t length) {
-  // The fd is non-blocking; these few bytes wait briefly for room rather than be lost.
+void TerminalDevice::WriteAll(const char* bytes, std::size_t length, Patience patience) {
+  // The fd is non-blocking: a full terminal is waited for with poll, briefly for
+  // these few bytes, or until it hangs up for the bytes that give it back.
+  constexpr int kBriefWaits = 20;
+  constexpr int kBriefWaitMs = 50;
   std::size_t done = 0;
   int waits = 0;
   while (done < length) {
     const ssize_t n = ::write(fd_, bytes + done, length - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 20) {
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 50);
-    } else {
-      return;
     }
-  }
-}
-
-void TerminalDevice::WriteAllWhileOpen(const char* bytes, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::write(fd_, bytes + done, length - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd_, POLLOUT, 0};
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return;
+    pollfd p{fd_, POLLOUT, 0};
+    if (patience == Patience::kBrief) {
+      if (waits++ == kBriefWaits) return;
+      ::poll(&p, 1, kBriefWaitMs);
+    } else {
       if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
       if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
-    } else {
-      return;
     }
   }
 }

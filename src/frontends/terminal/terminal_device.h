@@ -72,8 +72,10 @@ class TerminalDevice {
   static void RestoreFromSignalHandler() noexcept;
 
  private:
-  void WriteAll(const char* bytes, std::size_t length);
-  void WriteAllWhileOpen(const char* bytes, std::size_t length);
+  // How long a write waits for a terminal that does not take its bytes: briefly
+  // (then the rest is lost), or for as long as the terminal stays open.
+  enum class Patience { kBrief, kWhileOpen };
+  void WriteAll(const char* bytes, std::size_t length, Patience patience = Patience::kBrief);
 
   int fd_ = -1;
   termios saved_{};
