@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/pty_process.h"
+#include "support/reader_program.h"
 #include "support/vterm_screen.h"
 
 namespace kvt8 {
@@ -33,21 +34,13 @@ constexpr char kXtermOn[] = "\x1b[>4;2m\x1b[?1036h";
 constexpr char kXtermOff[] = "\x1b[>4m\x1b[?1036l";
 constexpr char kMainScreen[] = "\x1b[?1049l";
 
-PtyProgram Reader() {
-  PtyProgram p;
-  p.argv = {KVT8_EXECUTABLE};
-  p.working_directory = KVT8_MAGAZINE_DIR;
-  p.unset_environment = {"COLORTERM"};
-  p.environment = {{"TERM", "xterm-256color"}};
-  return p;
-}
-
 // The terminal: an emulated screen, and the answers sent the moment each query
 // comes, the first answer to the first query and so on.
 class ScriptedTerminal {
  public:
   explicit ScriptedTerminal(std::vector<std::string> answers)
-      : answers_(std::move(answers)), process_(Reader(), [this](std::string_view bytes) { Take(bytes); }) {}
+      : answers_(std::move(answers)),
+        process_(testing::ReaderProgram(), [this](std::string_view bytes) { Take(bytes); }) {}
 
   const std::string& Output() const { return output_; }
   testing::VtermScreen& Screen() { return screen_; }

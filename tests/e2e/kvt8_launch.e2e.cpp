@@ -12,6 +12,7 @@
 
 #include "support/finished_program.h"
 #include "support/pty_terminal.h"
+#include "support/reader_program.h"
 
 namespace kvt8 {
 namespace {
@@ -108,18 +109,9 @@ bool ScreenHasText(PtyTerminal& t, const std::string& text) {
 // The main menu's first item highlighted: the reader is up.
 bool MenuUp(PtyTerminal& t) { return t.Screen().At(1, 2).background_index == 1; }
 
-PtyProgram ReaderIn(const fs::path& folder, std::vector<std::string> arguments) {
-  PtyProgram p;
-  p.argv = {KVT8_EXECUTABLE};
-  p.argv.insert(p.argv.end(), arguments.begin(), arguments.end());
-  p.working_directory = folder;
-  p.environment = {{"TERM", "xterm-256color"}};
-  return p;
-}
-
 TEST(Kvt8CommandLine, MagazineGivenFromElsewhereOpensAnArticle) {
   ScratchFolder folder;
-  PtyTerminal t(ReaderIn(folder.Path(), {"--magazine", KVT8_MAGAZINE_DIR}));
+  PtyTerminal t(testing::ReaderProgram({"--magazine", KVT8_MAGAZINE_DIR}, folder.Path()));
   ASSERT_TRUE(t.WaitFor([&] { return MenuUp(t); }, kPatience));
   t.Send("\r");  // the first section
   ASSERT_TRUE(t.WaitFor([&] { return ScreenHasText(t, "Notes From The Sysop"); }, kPatience));
@@ -138,7 +130,7 @@ TEST(Kvt8CommandLine, MagazineGivenFromElsewhereOpensAnArticle) {
 // Without the articles the reader still runs; the warning comes after the credits.
 TEST(Kvt8CommandLine, NoArticlesAnywhereWarnsAfterTheCredits) {
   ScratchFolder folder;
-  PtyTerminal t(ReaderIn(folder.Path(), {}));
+  PtyTerminal t(testing::ReaderProgram({}, folder.Path()));
   ASSERT_TRUE(t.WaitFor([&] { return MenuUp(t); }, kPatience));
   t.Send("\x1bx");
   const auto status = t.WaitExit(milliseconds(10'000));

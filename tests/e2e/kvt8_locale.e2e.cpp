@@ -11,6 +11,7 @@
 #include "data/shipped_data.h"
 #include "frontends/terminal/terminal_cells.h"
 #include "support/pty_terminal.h"
+#include "support/reader_program.h"
 
 namespace kvt8 {
 namespace {
@@ -23,11 +24,7 @@ constexpr int kAnsiRed = 1;
 constexpr milliseconds kPatience{5000};
 
 PtyProgram Reader(const std::string& lang, std::vector<std::string> arguments = {}) {
-  PtyProgram p;
-  p.argv = {KVT8_EXECUTABLE};
-  p.argv.insert(p.argv.end(), arguments.begin(), arguments.end());
-  p.working_directory = KVT8_MAGAZINE_DIR;
-  p.unset_environment = {"COLORTERM", "LC_ALL", "LC_CTYPE"};
+  PtyProgram p = testing::ReaderProgram(std::move(arguments));
   p.environment = {{"TERM", "xterm-256color"}, {"LANG", lang}};
   return p;
 }

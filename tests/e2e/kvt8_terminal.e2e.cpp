@@ -17,6 +17,7 @@
 #include "frontends/terminal/cp437.h"
 #include "frontends/terminal/standard_output.h"
 #include "support/pty_terminal.h"
+#include "support/reader_program.h"
 
 namespace kvt8 {
 namespace {
@@ -29,15 +30,6 @@ constexpr int kAnsiRed = 1;
 constexpr int kAnsiCyan = 6;
 constexpr int kBrightWhite = 15;
 constexpr milliseconds kPatience{5000};
-
-PtyProgram Reader() {
-  PtyProgram p;
-  p.argv = {KVT8_EXECUTABLE};
-  p.working_directory = KVT8_MAGAZINE_DIR;
-  p.unset_environment = {"COLORTERM", "LC_ALL", "LC_CTYPE"};  // the sixteen standard colours
-  p.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};  // UTF-8 glyphs
-  return p;
-}
 
 // The main menu's highlight bar: row `row`, columns 2 to 23, white on red.
 bool BarOn(PtyTerminal& t, int row) {
@@ -79,7 +71,7 @@ void PressAndWait(PtyTerminal& t, const std::string& keys, const std::function<b
 }
 
 TEST(Kvt8OnATerminal, MenuMovesAndTheExitChainEndsWithTheCredits) {
-  PtyTerminal t(Reader());
+  PtyTerminal t(testing::ReaderProgram());
   ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience)) << "no main menu";
   // The main menu box, 26 by 9 in the top-left corner, on cyan.
   EXPECT_TRUE(t.Screen().AltScreen());
@@ -122,7 +114,7 @@ TEST(Kvt8OnATerminal, MenuMovesAndTheExitChainEndsWithTheCredits) {
 // The viewer polls key flags; every key the terminal reports must act exactly once,
 // also when several arrive in one read, and a held key (its autorepeat) scrolls.
 TEST(Kvt8OnATerminal, ViewerScrollsOncePerKeyAndEscReturnsToTheMenu) {
-  PtyTerminal t(Reader());
+  PtyTerminal t(testing::ReaderProgram());
   ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience));
   PressAndWait(t, "\r", [&] { return ScreenHasText(t, "Notes From The Sysop"); }, "submenu");
   PressAndWait(t, "\r", [&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, "viewer");
@@ -142,14 +134,14 @@ TEST(Kvt8OnATerminal, ViewerScrollsOncePerKeyAndEscReturnsToTheMenu) {
 // A paste of 10,000 bytes neither blocks the reader nor leaves it working through a
 // backlog: the next key still acts at once.
 TEST(Kvt8OnATerminal, AFloodOfInputLeavesTheMenuResponsive) {
-  PtyTerminal t(Reader());
+  PtyTerminal t(testing::ReaderProgram());
   ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience));
   t.Send(std::string(10'000, 'j'));
   PressAndWait(t, "\x1b[B", [&] { return BarOn(t, 2); }, "Down after the flood");
 }
 
 TEST(Kvt8OnATerminal, RedirectedOutputGetsTheCreditsExactBytes) {
-  PtyProgram program = Reader();
+  PtyProgram program = testing::ReaderProgram();
   program.standard_output_file = ::testing::TempDir() + "kvt8_credits.out";
   PtyTerminal t(program);
   ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience));
@@ -166,7 +158,7 @@ TEST(Kvt8OnATerminal, RedirectedOutputGetsTheCreditsExactBytes) {
 }
 
 TEST(Kvt8OnATerminal, SigtermInTheMenuHandsTheTerminalBack) {
-  PtyTerminal t(Reader());
+  PtyTerminal t(testing::ReaderProgram());
   const termios before = testing::FreshPtyModes();
   ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience));
   EXPECT_EQ(t.Modes().c_lflag & ICANON, 0u);

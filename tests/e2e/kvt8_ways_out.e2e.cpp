@@ -18,6 +18,7 @@
 #include <string>
 
 #include "support/pty_terminal.h"
+#include "support/reader_program.h"
 
 namespace kvt8 {
 namespace {
@@ -31,15 +32,6 @@ constexpr milliseconds kPatience{5000};
 // How soon a signal must end a program that is blocked: well under a second
 // normally, with room for a loaded machine.
 constexpr milliseconds kPrompt{2000};
-
-PtyProgram Reader() {
-  PtyProgram p;
-  p.argv = {KVT8_EXECUTABLE};
-  p.working_directory = KVT8_MAGAZINE_DIR;
-  p.unset_environment = {"COLORTERM"};
-  p.environment = {{"TERM", "xterm-256color"}};
-  return p;
-}
 
 constexpr int kAnsiRed = 1;
 
@@ -76,7 +68,7 @@ class EndingSignal : public ::testing::TestWithParam<int> {};
 TEST_P(EndingSignal, RestoresTheTerminalAndEndsByThatSignal) {
   NoCoreFiles();
   const int signal_number = GetParam();
-  PtyTerminal t(Reader());
+  PtyTerminal t(testing::ReaderProgram());
   const termios before = FreshPtyModes();
   ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience)) << "no main menu";
   ::kill(t.Pid(), signal_number);
@@ -93,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(AnyThatEndsAProcess, EndingSignal,
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST(BrokenPipe, ASigpipeIsIgnored) {
-  PtyTerminal t(Reader());
+  PtyTerminal t(testing::ReaderProgram());
   ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
   ::kill(t.Pid(), SIGPIPE);
   t.Send("\x1b[B");  // Down: the reader still answers
@@ -105,7 +97,7 @@ TEST(BrokenPipe, CreditsToAPipeWithoutAReaderEndWithCodeZero) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
   ::close(pipe_fds[0]);  // nobody will ever read
-  PtyProgram program = Reader();
+  PtyProgram program = testing::ReaderProgram();
   program.standard_output_fd = pipe_fds[1];
   PtyTerminal t(program);
   ::close(pipe_fds[1]);
@@ -128,7 +120,7 @@ TEST(BlockedOutsideTheLoop, OneSigtermEndsTheCreditsWriteToAFullPipe) {
   while (::write(pipe_fds[1], filler.data(), filler.size()) > 0) {
   }
   ::fcntl(pipe_fds[1], F_SETFL, ::fcntl(pipe_fds[1], F_GETFL) & ~O_NONBLOCK);
-  PtyProgram program = Reader();
+  PtyProgram program = testing::ReaderProgram();
   program.standard_output_fd = pipe_fds[1];
   PtyTerminal t(program);
   ::close(pipe_fds[1]);
@@ -153,7 +145,7 @@ TEST(BlockedOutsideTheLoop, OneSigtermEndsAnAudioOpenThatBlocks) {
   const std::string fifo = ::testing::TempDir() + "kvt8_audio_fifo_" + std::to_string(::getpid());
   std::remove(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
-  PtyProgram program = Reader();
+  PtyProgram program = testing::ReaderProgram();
   program.environment.emplace_back("SDL_AUDIODRIVER", "disk");
   program.environment.emplace_back("SDL_DISKAUDIOFILE", fifo);
   PtyTerminal t(program);
@@ -181,7 +173,7 @@ int Unread(PtyTerminal& t) {
 // output fills the pty), the reader is told to leave, and the terminal only
 // resumes reading well after the exit pause: the modes must still come back.
 TEST(SlowTerminal, StillGetsItsModesBackWhenItResumesReading) {
-  PtyTerminal t(Reader());
+  PtyTerminal t(testing::ReaderProgram());
   const termios before = FreshPtyModes();
   ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
   t.Send("\r");
