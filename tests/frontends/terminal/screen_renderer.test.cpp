@@ -15,10 +15,7 @@ namespace {
 
 using screen::TextScreen;
 
-struct Mode {
-  ColourMode colours;
-  Charset charset;
-};
+using cells::Mode;
 
 // A renderer writing into an emulated 80x25 terminal, as the host sets it up.
 class RendererOnTerminal : public ::testing::TestWithParam<Mode> {
@@ -252,17 +249,8 @@ TEST_P(RendererOnTerminal, MarginFollowsTheBorderAndTheScreenStaysPlaced) {
   }
 }
 
-std::string ModeName(const ::testing::TestParamInfo<Mode>& mode) {
-  return std::string(mode.param.colours == ColourMode::kStandard16 ? "Standard16" : "TrueColour") +
-         (mode.param.charset == Charset::kUtf8 ? "Utf8" : "LineDrawing");
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryMode, RendererOnTerminal,
-                         ::testing::Values(Mode{ColourMode::kStandard16, Charset::kUtf8},
-                                           Mode{ColourMode::kTrueColour, Charset::kUtf8},
-                                           Mode{ColourMode::kStandard16, Charset::kLineDrawing},
-                                           Mode{ColourMode::kTrueColour, Charset::kLineDrawing}),
-                         ModeName);
+INSTANTIATE_TEST_SUITE_P(EveryMode, RendererOnTerminal, ::testing::ValuesIn(cells::kEveryMode),
+                         cells::ModeName);
 
 }  // namespace
 }  // namespace kvt8::terminal

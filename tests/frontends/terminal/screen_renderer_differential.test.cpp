@@ -19,10 +19,7 @@ namespace {
 using screen::OffsetOf;
 using screen::TextScreen;
 
-struct Mode {
-  ColourMode colours;
-  Charset charset;
-};
+using cells::Mode;
 
 class RendererDifferential : public ::testing::TestWithParam<Mode> {};
 
@@ -143,17 +140,8 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
   }
 }
 
-std::string ModeName(const ::testing::TestParamInfo<Mode>& mode) {
-  return std::string(mode.param.colours == ColourMode::kStandard16 ? "Standard16" : "TrueColour") +
-         (mode.param.charset == Charset::kUtf8 ? "Utf8" : "LineDrawing");
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryMode, RendererDifferential,
-                         ::testing::Values(Mode{ColourMode::kStandard16, Charset::kUtf8},
-                                           Mode{ColourMode::kTrueColour, Charset::kUtf8},
-                                           Mode{ColourMode::kStandard16, Charset::kLineDrawing},
-                                           Mode{ColourMode::kTrueColour, Charset::kLineDrawing}),
-                         ModeName);
+INSTANTIATE_TEST_SUITE_P(EveryMode, RendererDifferential, ::testing::ValuesIn(cells::kEveryMode),
+                         cells::ModeName);
 
 }  // namespace
 }  // namespace kvt8::terminal

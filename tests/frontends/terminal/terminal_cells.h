@@ -84,4 +84,18 @@ inline int ExpectShows(const testing::VtermScreen& terminal, const screen::TextS
   return mismatches;
 }
 
+// The four ways the renderer writes: 16 or 24-bit colours, UTF-8 or line drawing.
+struct Mode {
+  ColourMode colours;
+  Charset charset;
+};
+inline constexpr Mode kEveryMode[] = {{ColourMode::kStandard16, Charset::kUtf8},
+                                      {ColourMode::kTrueColour, Charset::kUtf8},
+                                      {ColourMode::kStandard16, Charset::kLineDrawing},
+                                      {ColourMode::kTrueColour, Charset::kLineDrawing}};
+inline std::string ModeName(const ::testing::TestParamInfo<Mode>& mode) {
+  return std::string(mode.param.colours == ColourMode::kStandard16 ? "Standard16" : "TrueColour") +
+         (mode.param.charset == Charset::kUtf8 ? "Utf8" : "LineDrawing");
+}
+
 }  // namespace kvt8::terminal::cells
