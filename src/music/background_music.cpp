@@ -30,7 +30,10 @@ void BackgroundMusic::StartMusic() {
   const std::uint16_t divisor =
       song_.size() > kSongRateOffset ? DivisorForRate(song_[kSongRateOffset]) : 0;
   // A rate the timer cannot be set to starts nothing, as if no card answered.
-  if (divisor == 0) return;
+  if (divisor == 0) {
+    player_.ReleaseCard();
+    return;
+  }
   {
     auto cli = pc_.DisableInterrupts();
     player_.InitPlayer(song_, song_);
@@ -47,6 +50,8 @@ void BackgroundMusic::StopMusic() {
     player_.ResetPlayer();
   }
   RestoreTimer();
+  // Outside the lock: the card may close its output, which waits for its callback.
+  player_.ReleaseCard();
 }
 
 void BackgroundMusic::ToggleMusic() {

@@ -27,6 +27,8 @@ class BackgroundMusic final : private platform::TickHandler {
   // before the first StartMusic, and every stop puts that vector back.
   void SaveTickVector();
 
+  // Never under Pc::DisableInterrupts: they ask the player's card to answer
+  // (DetectCard) and to let its output go while nothing plays (ReleaseCard).
   void StartMusic();
   void StopMusic();
   void ToggleMusic();

@@ -3,10 +3,10 @@
 // means (for example: a sound output can be opened).
 //
 // Threads: AdvancePlayer runs from the timer tick; every other operation runs on
-// the program's thread. DetectCard runs with interrupts enabled and must never be
-// called under Pc::DisableInterrupts (it may open or close an audio device, which
-// waits for an audio callback that may be waiting for that lock); the others run
-// with interrupts disabled, so no tick runs inside one.
+// the program's thread. DetectCard and ReleaseCard run with interrupts enabled and
+// must never be called under Pc::DisableInterrupts (they may open or close an audio
+// device, which waits for an audio callback that may be waiting for that lock); the
+// others run with interrupts disabled, so no tick runs inside one.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,11 @@ class MusicPlayer {
   // each reduced to its low 6 bits, heard from the next AdvancePlayer on.
   virtual void SetPlayerAttenuation(std::uint8_t low, std::uint8_t high,
                                     std::uint8_t first_high_voice) = 0;
+  // Nothing will play until the next DetectCard: the player has been reset, or no
+  // subsong could be started, and DetectCard comes before any StartSubsong again.
+  // A card may let its output go meanwhile, so that a reader with the music off
+  // costs nothing. May block as DetectCard may. Does nothing unless overridden.
+  virtual void ReleaseCard() {}
 };
 
 // The player of a machine with no sound card: DetectCard says so and every other

@@ -1,6 +1,8 @@
 // kvt8 with sound: the real executable on an emulated terminal, its audio going
 // through SDL's disk driver into a file. The song sounds from start-up, 63 presses
-// of minus make it faint but not silent, M silences it, and Alt-X still ends it.
+// of minus make it faint but not silent, M silences it by closing the output (the
+// file stops growing), M again brings the song back at full volume, quick presses
+// of M leave it working, and Alt-X still ends it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +45,7 @@ double RmsBetween(const std::string& path, std::size_t from, std::size_t to) {
   return std::sqrt(sum / static_cast<double>(bytes.size() / 2));
 }
 
-TEST(Kvt8WithSound, PlaysGetsQuieterAndFallsSilentOnM) {
+TEST(Kvt8WithSound, PlaysGetsQuieterStopsOnMAndStartsAgain) {
   const std::string audio = "/tmp/kvt8_music_e2e_" + std::to_string(::getpid()) + ".raw";
   PtyProgram p;
   p.argv = {KVT8_EXECUTABLE};
@@ -51,38 +53,54 @@ TEST(Kvt8WithSound, PlaysGetsQuieterAndFallsSilentOnM) {
   p.environment = {{"TERM", "xterm-256color"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}};
   PtyTerminal t(p);
   auto wait = [&](int ms) { t.WaitFor([] { return false; }, milliseconds(ms)); };
+  // The RMS of what the output gets over the next `ms`. Each opening of the output
+  // starts the file afresh, so this is read at once.
+  auto heard_over = [&](int ms) {
+    const std::size_t from = FileSize(audio);
+    wait(ms);
+    return RmsBetween(audio, from, FileSize(audio));
+  };
+  // Whether the output stays shut (the file does not grow) over the next `ms`.
+  auto shut_over = [&](int ms) {
+    const std::size_t from = FileSize(audio);
+    wait(ms);
+    return FileSize(audio) == from;
+  };
 
   wait(500);  // start-up, and the song under way
-  const std::size_t loud_from = FileSize(audio);
-  wait(1500);
-  const std::size_t loud_to = FileSize(audio);
+  const double loud = heard_over(1500);
   // In small groups: the BIOS keyboard buffer holds 15 keys.
   for (int sent = 0; sent < 63; sent += 9) {
     t.Send(std::string(9, '-'));
     wait(100);
   }
   wait(400);  // the presses have gone through and the old buffers have played
-  const std::size_t faint_from = FileSize(audio);
-  wait(1500);
-  const std::size_t faint_to = FileSize(audio);
+  const double faint = heard_over(1500);
+  t.Send("m");
+  wait(500);  // the buffers in flight have played
+  const bool shut_after_off = shut_over(1000);
   t.Send("m");
   wait(500);
-  const std::size_t off_from = FileSize(audio);
-  wait(1000);
-  const std::size_t off_to = FileSize(audio);
+  const double back_on = heard_over(1000);
+  t.Send(std::string(8, 'm'));  // off and on again four times, as fast as keys come
+  wait(800);
+  const double after_churn = heard_over(1000);
+  t.Send("m");
+  wait(500);
+  const bool shut_at_last = shut_over(1000);
   t.Send("\x1bx");  // Alt-X
   const auto status = t.WaitExit(milliseconds(10'000));
+  std::remove(audio.c_str());
   ASSERT_TRUE(status.has_value()) << "still running after the exit pause";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 
-  const double loud = RmsBetween(audio, loud_from, loud_to);
-  const double faint = RmsBetween(audio, faint_from, faint_to);
-  const double off = RmsBetween(audio, off_from, off_to);
-  std::remove(audio.c_str());
   EXPECT_GT(loud, 1000.0) << "the song should be heard";
   EXPECT_LT(faint, loud / 10) << "63 steps quieter";
   EXPECT_GT(faint, 0.5) << "faint, not silent";
-  EXPECT_EQ(off, 0.0) << "M switches it off";
+  EXPECT_TRUE(shut_after_off) << "M switches it off: the output is closed";
+  EXPECT_GT(back_on, 1000.0) << "M on again: the song at full volume";
+  EXPECT_GT(after_churn, 1000.0) << "the song after quick toggles";
+  EXPECT_TRUE(shut_at_last) << "M off after the toggles";
 }
 
 }  // namespace

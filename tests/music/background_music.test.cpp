@@ -36,6 +36,7 @@ class BackgroundMusicTest : public ::testing::Test {
       : song_(ModuleWithRate(rate)), player_(card), music_(pc_, player_, song_) {
     pc_.SetTickVector(&start_vector_);
     music_.SaveTickVector();
+    player_.interrupt_lock = pc_.DisableInterrupts().mutex();
   }
 
   // Lets `ms` of virtual time pass and brings the timer up to date.
@@ -66,8 +67,10 @@ TEST_F(BackgroundMusicTest, StartPreparesThePlayerSetsTheSongRateAndStartsSubson
 TEST_F(BackgroundMusicTest, StopSilencesAndPutsTheStartUpTimerBack) {
   music_.StartMusic();
   pc_.SetTickVector(nullptr);  // whatever the vector held meanwhile
+  player_.calls.clear();
   music_.StopMusic();
-  EXPECT_EQ(player_.calls.back(), "reset");
+  // The card may let its output go once nothing plays, with interrupts enabled.
+  EXPECT_EQ(player_.calls, (Calls{"reset", "release"}));
   EXPECT_EQ(pc_.TimerDivisor(), 65536u);
   EXPECT_EQ(pc_.TickVector(), &start_vector_);
   const int advances = player_.advances;
@@ -84,11 +87,12 @@ TEST_F(BackgroundMusicTest, ToggleFlipsTheWishAndRestartsFromTheBeginningAtFullV
   player_.calls.clear();
   music_.ToggleMusic();
   EXPECT_FALSE(music_.MusicOn());
-  EXPECT_EQ(player_.calls, (Calls{"reset"}));
+  EXPECT_EQ(player_.calls, (Calls{"reset", "release"}));
   EXPECT_EQ(music_.Attenuation(), 40);  // stopping keeps it
   music_.ToggleMusic();
   EXPECT_TRUE(music_.MusicOn());
-  EXPECT_EQ(player_.calls, (Calls{"reset", "detect", "init", "start 0"}));
+  // The card is asked again, so it can open what it let go.
+  EXPECT_EQ(player_.calls, (Calls{"reset", "release", "detect", "init", "start 0"}));
   EXPECT_EQ(music_.Attenuation(), 0);
 }
 
@@ -152,9 +156,9 @@ class UnusableRateTest : public BackgroundMusicTest, public ::testing::WithParam
   UnusableRateTest() : BackgroundMusicTest(true, static_cast<std::uint8_t>(GetParam())) {}
 };
 
-TEST_P(UnusableRateTest, StartsNothing) {
+TEST_P(UnusableRateTest, StartsNothingAndLetsTheCardGo) {
   music_.StartMusic();
-  EXPECT_EQ(player_.calls, (Calls{"detect"}));
+  EXPECT_EQ(player_.calls, (Calls{"detect", "release"}));
   EXPECT_EQ(pc_.TimerDivisor(), 65536u);
   EXPECT_EQ(pc_.TickVector(), &start_vector_);
 }

@@ -44,12 +44,7 @@ SdlSoundCard::SdlSoundCard(platform::Pc& pc, BlockingCallHooks hooks)
       ticks_(pc, *this, kRateHz) {}
 
 SdlSoundCard::~SdlSoundCard() {
-  {
-    std::lock_guard<std::mutex> lock(watch_mutex_);
-    watch_stop_ = true;
-  }
-  watch_wake_.notify_all();
-  if (watchdog_.joinable()) watchdog_.join();
+  StopWatchdog();
   {
     auto cli = pc_.DisableInterrupts();
     StopDrivingTicks();
@@ -75,6 +70,7 @@ void SdlSoundCard::WaitForAudioRelease() {
 bool SdlSoundCard::DetectCard() {
   if (device_ != 0 && !lost_.load()) return true;
   const BlockingStretch blocking(hooks_);
+  StopWatchdog();
   CloseDevice();
   WaitForAudioRelease();
   const QuietStandardError quiet;
@@ -106,9 +102,19 @@ bool SdlSoundCard::DetectCard() {
   playout_.emplace(kRateHz, platform::Nanoseconds(static_cast<std::int64_t>(obtained.samples) *
                                                   1'000'000'000 / static_cast<std::int64_t>(kRateHz)));
   lost_.store(false);
-  SDL_PauseAudioDevice(device_, 0);  // plays silence until a subsong starts
-  if (!watchdog_.joinable()) watchdog_ = std::thread([this] { Watch(); });
+  // Silence until a subsong starts; the program starts one right after this.
+  last_callback_ns_.store(NowNs());
+  SDL_PauseAudioDevice(device_, 0);
+  StartWatchdog();
   return true;
+}
+
+void SdlSoundCard::ReleaseCard() {
+  if (device_ == 0) return;
+  if (NowNs() - last_callback_ns_.load() > kSilentDeviceNs) return;
+  const BlockingStretch blocking(hooks_);
+  StopWatchdog();
+  CloseDevice();
 }
 
 void SdlSoundCard::CloseDevice() {
@@ -177,6 +183,22 @@ void SdlSoundCard::ResumeAfterStall() {
   lost_.store(false);
   pc_.SetExternalTickSource(true);
   ticks_.SetDriving(true);
+}
+
+void SdlSoundCard::StartWatchdog() {
+  if (watchdog_.joinable()) return;
+  watch_stop_ = false;
+  watchdog_ = std::thread([this] { Watch(); });
+}
+
+void SdlSoundCard::StopWatchdog() {
+  if (!watchdog_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(watch_mutex_);
+    watch_stop_ = true;
+  }
+  watch_wake_.notify_all();
+  watchdog_.join();
 }
 
 void SdlSoundCard::Watch() {

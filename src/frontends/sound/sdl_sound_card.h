@@ -4,6 +4,9 @@
 // timer (so each tick sits on an exact sample, and the program sees it when that
 // sample is heard, not when its buffer is filled); at any other time, and after the
 // device has been lost, the wall clock does, and the reader carries on silent.
+// While no subsong plays (the music switched off) the device is closed, so that
+// SDL's audio thread does not wake for every buffer of silence; DetectCard opens
+// it again before the next subsong.
 //
 // Threads: the MusicPlayer operations run on the program's thread as that
 // interface says; the SDL audio callback and a small watchdog thread run beside it
@@ -46,7 +49,8 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   SdlSoundCard(const SdlSoundCard&) = delete;
   SdlSoundCard& operator=(const SdlSoundCard&) = delete;
 
-  // Opens the audio output if it is not open (again, after it was lost).
+  // Opens the audio output if it is not open (again, after it was lost or
+  // released).
   bool DetectCard() override;
   void InitPlayer(std::span<const std::uint8_t> first_module,
                   std::span<const std::uint8_t> second_module) override;
@@ -55,6 +59,10 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   void AdvancePlayer() override;
   void SetPlayerAttenuation(std::uint8_t low, std::uint8_t high,
                             std::uint8_t first_high_voice) override;
+  // Closes the audio output until the next DetectCard. A device whose callbacks
+  // have stopped is left for DetectCard: closing waits for its thread, which may
+  // be stuck for good, and a stuck thread wakes nobody.
+  void ReleaseCard() override;
 
  private:
   static void AudioCallback(void* self, Uint8* stream, int bytes);
@@ -64,6 +72,9 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   // thread can take a tenth of a second to stop, which start-up need not wait for.
   void ReleaseAudioSubsystem();
   void WaitForAudioRelease();
+  // The watchdog runs while a device is open. Pre: the interrupt lock is not held.
+  void StartWatchdog();
+  void StopWatchdog();
   void Watch();
   // Hands the timer back to the wall clock. Pre: the interrupt lock is held.
   void StopDrivingTicks();
