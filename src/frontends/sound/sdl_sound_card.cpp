@@ -3,6 +3,7 @@
 #include "frontends/sound/quiet_standard_error.h"
 
 #include <chrono>
+#include <utility>
 
 namespace kvt8::sound {
 namespace {
@@ -54,11 +55,12 @@ SdlSoundCard::~SdlSoundCard() {
   if (audio_initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlSoundCard::ReleaseAudioSubsystem() {
+void SdlSoundCard::ReleaseAudio(SDL_AudioDeviceID device) {
   WaitForAudioRelease();
   audio_initialised_ = false;
-  audio_release_ = std::thread([] {
+  audio_release_ = std::thread([device] {
     const QuietStandardError quiet;
+    if (device != 0) SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   });
 }
@@ -91,7 +93,7 @@ bool SdlSoundCard::DetectCard() {
   if (device_ == 0) {
     // No card: let the audio subsystem go, with its device-watching thread, so a
     // silent reader costs nothing while it waits.
-    ReleaseAudioSubsystem();
+    ReleaseAudio(0);
     return false;
   }
   // When a callback's first frame is heard. SDL asks for the next buffer when the
@@ -102,19 +104,18 @@ bool SdlSoundCard::DetectCard() {
   playout_.emplace(kRateHz, platform::Nanoseconds(static_cast<std::int64_t>(obtained.samples) *
                                                   1'000'000'000 / static_cast<std::int64_t>(kRateHz)));
   lost_.store(false);
-  // Silence until a subsong starts; the program starts one right after this.
-  last_callback_ns_.store(NowNs());
-  SDL_PauseAudioDevice(device_, 0);
+  SDL_PauseAudioDevice(device_, 0);  // plays silence until a subsong starts
   StartWatchdog();
   return true;
 }
 
 void SdlSoundCard::ReleaseCard() {
   if (device_ == 0) return;
-  if (NowNs() - last_callback_ns_.load() > kSilentDeviceNs) return;
-  const BlockingStretch blocking(hooks_);
   StopWatchdog();
-  CloseDevice();
+  // The subsystem too: some drivers keep a thread that looks for new devices
+  // every tenth of a second. The callback may still run until the device is
+  // closed; the player was reset, so it plays silence.
+  ReleaseAudio(std::exchange(device_, 0));
 }
 
 void SdlSoundCard::CloseDevice() {

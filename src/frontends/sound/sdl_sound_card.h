@@ -4,9 +4,9 @@
 // timer (so each tick sits on an exact sample, and the program sees it when that
 // sample is heard, not when its buffer is filled); at any other time, and after the
 // device has been lost, the wall clock does, and the reader carries on silent.
-// While no subsong plays (the music switched off) the device is closed, so that
-// SDL's audio thread does not wake for every buffer of silence; DetectCard opens
-// it again before the next subsong.
+// While no subsong plays (the music switched off) the device is closed and SDL's
+// audio subsystem let go, so that no audio thread wakes for buffers of silence or
+// to look for devices; DetectCard opens them again before the next subsong.
 //
 // Threads: the MusicPlayer operations run on the program's thread as that
 // interface says; the SDL audio callback and a small watchdog thread run beside it
@@ -59,18 +59,21 @@ class SdlSoundCard final : public music::MusicPlayer, private music::FrameSource
   void AdvancePlayer() override;
   void SetPlayerAttenuation(std::uint8_t low, std::uint8_t high,
                             std::uint8_t first_high_voice) override;
-  // Closes the audio output until the next DetectCard. A device whose callbacks
-  // have stopped is left for DetectCard: closing waits for its thread, which may
-  // be stuck for good, and a stuck thread wakes nobody.
+  // Lets the audio output and SDL's audio subsystem go until the next DetectCard.
+  // Returns at once: closing a device waits for its audio thread to finish and
+  // drain (tens of milliseconds), so that goes on a thread of its own, which
+  // DetectCard and the destructor wait for.
   void ReleaseCard() override;
 
  private:
   static void AudioCallback(void* self, Uint8* stream, int bytes);
   void Render(std::int16_t* stereo, std::size_t frames) override;
   void CloseDevice();
-  // Shuts the audio subsystem down on a thread of its own: SDL's device-watching
-  // thread can take a tenth of a second to stop, which start-up need not wait for.
-  void ReleaseAudioSubsystem();
+  // Closes `device` (if not 0) and shuts the audio subsystem down on a thread of
+  // its own: closing waits for the device to drain, and SDL's device-watching
+  // thread can take a tenth of a second to stop, which the program need not wait
+  // for. Every other SDL audio call waits for that thread first.
+  void ReleaseAudio(SDL_AudioDeviceID device);
   void WaitForAudioRelease();
   // The watchdog runs while a device is open. Pre: the interrupt lock is not held.
   void StartWatchdog();
