@@ -13,7 +13,8 @@
 // Counters: percentiles of |seen - ideal| in ms; for the disk driver also against
 // a grid at the pace the driver really keeps (it paces itself with whole-ms sleeps
 // after each callback, so its clock is not exact), and that pace; for the pauses
-// how many of the 50 lie within 64 to 65 periods of the timer, the shortest and
+// how many of the 50 lie within 64 to 65 periods of the timer (nominal, and at the
+// pace the driver keeps), the shortest and
 // the longest, and the driver's pace measured just before (the 50 pauses go to
 // standard error). Each takes real time: about 10 s per spread, 80 s for the
 // pauses. The figures move with the machine's load: run it on a quiet machine.
@@ -272,8 +273,13 @@ void BM_ExitPauseSdlDisk(benchmark::State& state) {
   std::fprintf(stderr, "\n");
   const auto [least, most] = std::minmax_element(pauses.begin(), pauses.end());
   state.counters["runs"] = static_cast<double>(pauses.size());
-  state.counters["within_64_65"] = static_cast<double>(
-      std::count_if(pauses.begin(), pauses.end(), [](double p) { return p >= 64.0 && p <= 65.0; }));
+  const auto within = [](double p) { return p >= 64.0 && p <= 65.0; };
+  state.counters["within_64_65"] = static_cast<double>(std::count_if(pauses.begin(), pauses.end(), within));
+  // The same pauses counted in the periods the driver really keeps: the timer
+  // follows the device, so this is the pause in the ticks the program counted.
+  state.counters["within_64_65_driver_periods"] = static_cast<double>(
+      std::count_if(pauses.begin(), pauses.end(),
+                    [&](double p) { return within(p * kPeriodS / driver_period); }));
   state.counters["shortest_periods"] = *least;
   state.counters["longest_periods"] = *most;
   state.counters["pace_before"] = kPeriodS / driver_period;
