@@ -50,8 +50,6 @@ void BackgroundMusic::StopMusic() {
     player_.ResetPlayer();
   }
   RestoreTimer();
-  // Outside the lock: the card may close its output, which waits for its callback.
-  player_.ReleaseCard();
 }
 
 void BackgroundMusic::ToggleMusic() {
@@ -60,6 +58,11 @@ void BackgroundMusic::ToggleMusic() {
     StartMusic();
   } else {
     StopMusic();
+    // Switched off, the card may let its output go until M starts it again. Not in
+    // the exit's stop: closing an output waits for its callback, which would hold
+    // the logo on screen past its pause, and the program ends right after anyway.
+    // Outside the lock, as closing waits for a callback that may want it.
+    player_.ReleaseCard();
   }
 }
 

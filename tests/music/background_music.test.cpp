@@ -69,8 +69,8 @@ TEST_F(BackgroundMusicTest, StopSilencesAndPutsTheStartUpTimerBack) {
   pc_.SetTickVector(nullptr);  // whatever the vector held meanwhile
   player_.calls.clear();
   music_.StopMusic();
-  // The card may let its output go once nothing plays, with interrupts enabled.
-  EXPECT_EQ(player_.calls, (Calls{"reset", "release"}));
+  // The stop the exit makes keeps the output: the program ends right after.
+  EXPECT_EQ(player_.calls, (Calls{"reset"}));
   EXPECT_EQ(pc_.TimerDivisor(), 65536u);
   EXPECT_EQ(pc_.TickVector(), &start_vector_);
   const int advances = player_.advances;
@@ -87,6 +87,7 @@ TEST_F(BackgroundMusicTest, ToggleFlipsTheWishAndRestartsFromTheBeginningAtFullV
   player_.calls.clear();
   music_.ToggleMusic();
   EXPECT_FALSE(music_.MusicOn());
+  // Switched off, the card may let its output go, with interrupts enabled.
   EXPECT_EQ(player_.calls, (Calls{"reset", "release"}));
   EXPECT_EQ(music_.Attenuation(), 40);  // stopping keeps it
   music_.ToggleMusic();
