@@ -1,7 +1,7 @@
 // CPU time of the whole kvt8-window process (every thread) under Xvfb, while it
 // sits in the main menu for 10 s with nothing typed: with the music off (M), where
-// the program's thread blocks in SDL's event wait and the sound card's device
-// still plays silence; with no sound card at all; and with the song playing, where
+// the program's thread blocks in SDL's event wait and the sound card has closed its
+// device; with no sound card at all; and with the song playing, where
 // the audio thread renders the OPL2 chip. Sound goes through SDL's disk driver: the
 // real audio path, paced in real time, into a file in /tmp.
 //
