@@ -59,9 +59,9 @@ void BackgroundMusic::ToggleMusic() {
   } else {
     StopMusic();
     // Switched off, the card may let its output go until M starts it again. Not in
-    // the exit's stop: closing an output waits for its callback, which would hold
-    // the logo on screen past its pause, and the program ends right after anyway.
-    // Outside the lock, as closing waits for a callback that may want it.
+    // the exit's stop: the program ends right after, and nothing there should wait
+    // on the card. Outside the lock, as closing an output waits for a callback that
+    // may want it.
     player_.ReleaseCard();
   }
 }

@@ -27,8 +27,8 @@ class BackgroundMusic final : private platform::TickHandler {
   // before the first StartMusic, and every stop puts that vector back.
   void SaveTickVector();
 
-  // Never under Pc::DisableInterrupts: they ask the player's card to answer
-  // (DetectCard) and to let its output go while nothing plays (ReleaseCard).
+  // Never under Pc::DisableInterrupts: starting asks the player's card to answer
+  // (DetectCard), and switching off lets it release its output (ReleaseCard).
   void StartMusic();
   void StopMusic();
   void ToggleMusic();
