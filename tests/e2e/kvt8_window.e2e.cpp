@@ -213,7 +213,8 @@ class Kvt8Window : public ::testing::Test {
     process.standard_output_fd = standard_output_fd_;
     reader_.emplace(KVT8_WINDOW_EXECUTABLE, server_->Display(), process);
     ::close(log[1]);
-    EXPECT_NE(reader_->FindWindow(), 0u) << "no window";
+    EXPECT_NE(reader_->FindWindow(), 0u) << "no window; its standard error: "
+                                         << FileText(directory_ + "/stderr");
     EXPECT_TRUE(reader_->Focus());
     return *reader_;
   }

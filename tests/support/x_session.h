@@ -249,7 +249,9 @@ class WindowReader {
   const std::string& Display() const { return display_; }
 
   // The reader's visible window, once it is mapped; 0 if none came in time.
-  unsigned long FindWindow(milliseconds timeout = milliseconds(10'000)) {
+  // The timeout is generous: a machine running other test suites beside this one
+  // has been seen to take seconds over SDL's and the X server's start.
+  unsigned long FindWindow(milliseconds timeout = milliseconds(30'000)) {
     const auto give_up = Clock::now() + timeout;
     while (Clock::now() < give_up) {
       const CommandResult r = RunCommand(
