@@ -7,17 +7,24 @@
 //   BM_TickSpread/simulated_heard   callbacks; each tick shown at its callback
 //                                   (bursts) or when its frame is heard
 //   BM_TickSpread/sdl_disk          SDL's disk driver to /dev/null, the real card
+//   BM_ExitPauseSimulated           50 exit pauses of the real program, the song
+//                                   on a simulated device at its exact rate whose
+//                                   callbacks start late by a varying amount
 //   BM_ExitPauseSdlDisk             50 exit pauses of the real program on SDL's
-//                                   disk driver, in periods of the song's timer
+//                                   disk driver
 //
 // Counters: percentiles of |seen - ideal| in ms; for the disk driver also against
 // a grid at the pace the driver really keeps (it paces itself with whole-ms sleeps
-// after each callback, so its clock is not exact), and that pace; for the pauses
-// how many of the 50 lie within 64 to 65 periods of the timer (nominal, and at the
-// pace the driver keeps), the shortest and
-// the longest, and the driver's pace measured just before (the 50 pauses go to
-// standard error). Each takes real time: about 10 s per spread, 80 s for the
-// pauses. The figures move with the machine's load: run it on a quiet machine.
+// after each callback, so its clock is not exact), and that pace. For the pauses,
+// in periods of the song's timer (and, on the disk driver, also in the periods
+// its pace before gives): how many of the 50 lie within 64 to 65 periods, the
+// shortest and the longest, measured from the key's delivery to the mode set and,
+// as from_logo_*, from the logo being shown (the program has just noted the tick
+// count it counts from) to the mode set; and the worst of each part of the way
+// (key to logo, the last wait waking after its deadline, the wait's end to the
+// mode set). Each run's parts go to standard error. Each takes real time: about
+// 10 s per spread, 70 s for each set of pauses. The figures move with the
+// machine's load: run it on a quiet machine.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -29,6 +36,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -38,7 +46,10 @@
 #include "data/shipped_data.h"
 #include "frame/program.h"
 #include "frontends/sound/sdl_sound_card.h"
+#include "music/adplug_music_player.h"
 #include "music/background_music.h"
+#include "music/opl_emulators.h"
+#include "music/playout_clock.h"
 #include "music/stream_tick_driver.h"
 #include "platform/pc.h"
 
@@ -58,8 +69,46 @@ constexpr std::size_t kBufferFrames = 1024;
 class RealTimeHost final : public kvt8::platform::Host {
  public:
   Nanoseconds Now() override { return Clock::now().time_since_epoch(); }
-  void Present(const kvt8::screen::TextScreen&) override {}
+  // The first screen shown after the keys is the logo of the exit pause: the
+  // program shows it when it first waits for a tick, just after noting the count.
+  void Present(const kvt8::screen::TextScreen&) override {
+    if (keys_delivered_at_ != Nanoseconds{0} && logo_at_ == Nanoseconds{0}) logo_at_ = Now();
+  }
   bool WaitForInput(kvt8::platform::ScanCodeSink& sink, std::optional<Nanoseconds> deadline) override {
+    const bool woke = WaitForInputOrKeys(sink, deadline);
+    if (keys_delivered_at_ != Nanoseconds{0}) {
+      if (deadline && (deadlines_.empty() || deadlines_.back() != *deadline)) deadlines_.push_back(*deadline);
+      last_deadline_ = deadline;
+      last_return_at_ = Now();
+    }
+    return woke;
+  }
+  void Wake() override {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+    cv_.notify_one();
+  }
+  void VideoModeSet() override { last_mode_set_at_ = Now(); }
+  void WriteStandardOutput(std::span<const std::uint8_t>) override {}
+
+  void ScriptKeys(std::vector<std::uint8_t> keys, Nanoseconds at) {
+    std::lock_guard lock(mutex_);
+    keys_ = std::move(keys);
+    keys_at_ = at;
+  }
+  Nanoseconds KeysDeliveredAt() const { return keys_delivered_at_; }
+  Nanoseconds LogoAt() const { return logo_at_; }
+  Nanoseconds LastModeSetAt() const { return last_mode_set_at_; }
+  // The program's last wait after the keys: the deadline it slept towards (the
+  // moment its last tick of the pause was due to be seen) and when it came back.
+  std::optional<Nanoseconds> LastDeadline() const { return last_deadline_; }
+  Nanoseconds LastReturnAt() const { return last_return_at_; }
+  // Every deadline the program slept towards after the keys, each once, in order:
+  // in the exit pause, when each tick was due to be seen.
+  const std::vector<Nanoseconds>& Deadlines() const { return deadlines_; }
+
+ private:
+  bool WaitForInputOrKeys(kvt8::platform::ScanCodeSink& sink, std::optional<Nanoseconds> deadline) {
     std::unique_lock lock(mutex_);
     auto until = deadline;
     if (!keys_.empty()) until = until ? std::min(*until, keys_at_) : keys_at_;
@@ -80,30 +129,18 @@ class RealTimeHost final : public kvt8::platform::Host {
     }
     return false;
   }
-  void Wake() override {
-    std::lock_guard lock(mutex_);
-    woken_ = true;
-    cv_.notify_one();
-  }
-  void VideoModeSet() override { last_mode_set_at_ = Now(); }
-  void WriteStandardOutput(std::span<const std::uint8_t>) override {}
 
-  void ScriptKeys(std::vector<std::uint8_t> keys, Nanoseconds at) {
-    std::lock_guard lock(mutex_);
-    keys_ = std::move(keys);
-    keys_at_ = at;
-  }
-  Nanoseconds KeysDeliveredAt() const { return keys_delivered_at_; }
-  Nanoseconds LastModeSetAt() const { return last_mode_set_at_; }
-
- private:
   std::mutex mutex_;
   std::condition_variable cv_;
   bool woken_ = false;
   std::vector<std::uint8_t> keys_;
   Nanoseconds keys_at_{0};
   Nanoseconds keys_delivered_at_{0};
+  Nanoseconds logo_at_{0};
   Nanoseconds last_mode_set_at_{0};
+  std::optional<Nanoseconds> last_deadline_;
+  Nanoseconds last_return_at_{0};
+  std::vector<Nanoseconds> deadlines_;
 };
 
 // Waits for tick changes for `seconds` and returns, for each tick in order, when
@@ -236,6 +273,213 @@ void BM_TickSpreadSdlDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_TickSpreadSdlDisk)->Unit(benchmark::kSecond)->Iterations(1);
 
+// How late SDL's audio thread starts a callback after the device asked for it: it
+// is woken when the device has room for a buffer, and the scheduler gets to it a
+// little later, mostly within half a millisecond and now and then a millisecond or
+// two later when other threads hold the CPU. Modelled as 0 to 0.5 ms at random,
+// and for one callback in eight 0.5 to 2 ms more. Lateness never adds up: the
+// device's own clock says when it asks next.
+Nanoseconds CallbackLateness(std::mt19937& random) {
+  std::uniform_int_distribution<std::int64_t> usual_us(0, 500), extra_us(500, 2000);
+  std::int64_t late_us = usual_us(random);
+  if (random() % 8 == 0) late_us += extra_us(random);
+  return std::chrono::microseconds(late_us);
+}
+
+const auto kBufferLength = Nanoseconds(static_cast<std::int64_t>(kBufferFrames * 1'000'000'000ull / kRateHz));
+
+// The reader's sound card on a simulated device: the song on Nuked OPL3 through
+// AdPlug, the stream driving the timer while a subsong plays, each callback's frames
+// heard when the card's playout clock says (one buffer after the callback, the
+// callbacks' jitter smoothed away), as the SDL card does. The device asks for
+// 1,024 frames every 1,024 frames of an exact clock, each callback late by
+// CallbackLateness. Its thread runs from construction to destruction.
+class SimulatedCard final : public kvt8::music::MusicPlayer, private kvt8::music::FrameSource {
+ public:
+  SimulatedCard(kvt8::platform::Pc& pc, unsigned seed)
+      : pc_(pc),
+        emulator_(kvt8::music::MakeOplEmulator(kvt8::music::OplEmulator::kNuked, static_cast<int>(kRateHz))),
+        player_(*emulator_.chip),
+        renderer_(player_.Chip(), emulator_.channels),
+        ticks_(pc, *this, kRateHz),
+        playout_(kRateHz, kBufferLength),
+        random_(seed),
+        device_([this] { Run(); }) {}
+  ~SimulatedCard() override {
+    stop_.store(true);
+    device_.join();
+  }
+  SimulatedCard(const SimulatedCard&) = delete;
+  SimulatedCard& operator=(const SimulatedCard&) = delete;
+
+  bool DetectCard() override { return true; }
+  void InitPlayer(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second) override {
+    StopDriving();
+    player_.InitPlayer(first, second);
+  }
+  void ResetPlayer() override {
+    StopDriving();
+    player_.ResetPlayer();
+  }
+  void StartSubsong(std::uint16_t subsong) override {
+    player_.StartSubsong(subsong);
+    pc_.SetExternalTickSource(true);
+    ticks_.SetDriving(true);
+  }
+  void AdvancePlayer() override { player_.AdvancePlayer(); }
+  void SetPlayerAttenuation(std::uint8_t low, std::uint8_t high, std::uint8_t first_high) override {
+    player_.SetPlayerAttenuation(low, high, first_high);
+  }
+
+ private:
+  void Render(std::int16_t* stereo, std::size_t frames) override { renderer_.Render(stereo, frames); }
+  void StopDriving() {
+    if (!ticks_.Driving()) return;
+    ticks_.SetDriving(false);
+    pc_.SetExternalTickSource(false);
+  }
+  void Run() {
+    std::vector<std::int16_t> buffer(2 * kBufferFrames);
+    auto asks_at = Clock::now();
+    while (!stop_.load()) {
+      std::this_thread::sleep_until(asks_at + CallbackLateness(random_));
+      ticks_.Fill(buffer.data(), kBufferFrames, playout_.Buffer(pc_.GetHost().Now(), kBufferFrames));
+      asks_at += kBufferLength;
+    }
+  }
+
+  kvt8::platform::Pc& pc_;
+  kvt8::music::EmulatedChip emulator_;
+  kvt8::music::AdplugMusicPlayer player_;
+  kvt8::music::StereoRenderer renderer_;
+  kvt8::music::StreamTickDriver ticks_;
+  kvt8::music::PlayoutClock playout_;
+  std::mt19937 random_;
+  std::atomic<bool> stop_{false};
+  std::thread device_;  // last: it uses everything above
+};
+
+double Seconds(Nanoseconds t) { return std::chrono::duration<double>(t).count(); }
+
+// One exit pause as the host saw it, host times in seconds.
+struct PauseTrace {
+  double keys;      // Alt-X delivered
+  double logo;      // the logo shown: the program has noted the tick count
+  double due;       // its last tick due to be seen (its last wait's deadline), or NaN
+  double returned;  // its last wait over
+  double mode_set;  // the screen handed back
+  double shown_pace;  // nominal / the period the pause's ticks were shown at
+};
+
+// The pace at which ticks due at `due` (host times, in order, a tick or more
+// apart) were shown: nominal period / fitted period. Ticks not waited for are
+// gaps, counted in whole periods.
+double ShownPace(const std::vector<Nanoseconds>& due) {
+  if (due.size() < 2) return std::nan("");
+  double k = 0;
+  std::vector<std::pair<double, double>> points{{0.0, 0.0}};
+  for (std::size_t i = 1; i < due.size(); ++i) {
+    k += std::max(1.0, std::round(Seconds(due[i] - due[i - 1]) / kPeriodS));
+    points.push_back({k, Seconds(due[i] - due[0])});
+  }
+  double n = 0, sk = 0, st = 0, skk = 0, skt = 0;
+  for (auto [x, t] : points) {
+    ++n;
+    sk += x;
+    st += t;
+    skk += x * x;
+    skt += x * t;
+  }
+  return kPeriodS / ((n * skt - sk * st) / (n * skk - sk * sk));
+}
+
+// 50 runs of the real program's exit: Alt-X at a moment that falls anywhere within
+// a tick period and a callback, the pause traced by the host. `make_card` gives
+// the run's sound card for its Pc.
+template <typename MakeCard>
+std::vector<PauseTrace> TraceExitPauses(MakeCard make_card) {
+  constexpr int kRuns = 50;
+  constexpr std::uint8_t kAlt = 0x38, kX = 0x2D;
+  std::vector<PauseTrace> traces;
+  std::mt19937 random(8);
+  for (int run = 0; run < kRuns; ++run) {
+    RealTimeHost host;
+    kvt8::platform::Pc pc(host);
+    auto card = make_card(pc, run);
+    kvt8::frame::Program program(pc, kvt8::data::Shipped(), *card);
+    const auto after = std::chrono::milliseconds(400) + std::chrono::microseconds(random() % 30'000);
+    host.ScriptKeys({kAlt, kX, kX | 0x80, kAlt | 0x80}, host.Now() + after);
+    try {
+      program.Run();
+    } catch (const kvt8::platform::ProgramTerminated&) {
+    }
+    const bool slept_to_deadline = host.LastDeadline() && host.LastReturnAt() >= *host.LastDeadline();
+    traces.push_back({Seconds(host.KeysDeliveredAt()), Seconds(host.LogoAt()),
+                      slept_to_deadline ? Seconds(*host.LastDeadline()) : std::nan(""),
+                      Seconds(host.LastReturnAt()), Seconds(host.LastModeSetAt()), ShownPace(host.Deadlines())});
+  }
+  return traces;
+}
+
+// Counters for the pauses, in periods of `period` s: from the keys to the mode set
+// (what the user sees) and from the logo to the mode set (the pause itself, without
+// the way from the key to it); how many lie within 64 to 65, the shortest and the
+// longest. `prefix` names the period.
+void ReportPauses(benchmark::State& state, const std::vector<PauseTrace>& traces, const std::string& prefix,
+                  double period) {
+  const auto report = [&](const std::string& name, auto from) {
+    std::vector<double> pauses;
+    for (const PauseTrace& t : traces) pauses.push_back((t.mode_set - from(t)) / period);
+    const auto [least, most] = std::minmax_element(pauses.begin(), pauses.end());
+    state.counters[name + "within_64_65"] = static_cast<double>(
+        std::count_if(pauses.begin(), pauses.end(), [](double p) { return p >= 64.0 && p <= 65.0; }));
+    state.counters[name + "shortest_periods"] = *least;
+    state.counters[name + "longest_periods"] = *most;
+  };
+  report(prefix, [](const PauseTrace& t) { return t.keys; });
+  report(prefix + "from_logo_", [](const PauseTrace& t) { return t.logo; });
+}
+
+// Where the time of each pause went, to standard error and as the worst of each
+// part: keys to logo, logo to the last tick's due time (in periods), that time to
+// the wait's end, and the wait's end to the mode set; and the least and greatest
+// pace at which a pause's ticks were shown (a device whose clock is slow shows
+// them slowly, and the pause lasts as much longer).
+void ReportPauseParts(benchmark::State& state, const std::vector<PauseTrace>& traces, const char* what) {
+  double worst_key_ms = 0, worst_wake_ms = 0, worst_end_ms = 0, slowest = 2, fastest = 0;
+  std::fprintf(stderr,
+               "%s: key>logo ms, logo>due periods, due>woken ms, woken>mode ms, pause periods, shown pace\n",
+               what);
+  for (const PauseTrace& t : traces) {
+    const double key_ms = (t.logo - t.keys) * 1e3, wake_ms = (t.returned - t.due) * 1e3,
+                 end_ms = (t.mode_set - t.returned) * 1e3;
+    std::fprintf(stderr, "  %.3f %.3f %.3f %.3f %.3f %.4f\n", key_ms, (t.due - t.logo) / kPeriodS, wake_ms, end_ms,
+                 (t.mode_set - t.keys) / kPeriodS, t.shown_pace);
+    slowest = std::min(slowest, t.shown_pace);
+    fastest = std::max(fastest, t.shown_pace);
+    worst_key_ms = std::max(worst_key_ms, key_ms);
+    if (!std::isnan(wake_ms)) worst_wake_ms = std::max(worst_wake_ms, wake_ms);
+    worst_end_ms = std::max(worst_end_ms, end_ms);
+  }
+  state.counters["key_to_logo_max_ms"] = worst_key_ms;
+  state.counters["wake_late_max_ms"] = worst_wake_ms;
+  state.counters["wait_end_to_mode_set_max_ms"] = worst_end_ms;
+  state.counters["shown_pace_min"] = slowest;
+  state.counters["shown_pace_max"] = fastest;
+  state.counters["runs"] = static_cast<double>(traces.size());
+}
+
+void BM_ExitPauseSimulated(benchmark::State& state) {
+  std::vector<PauseTrace> traces;
+  for (auto _ : state) {
+    traces = TraceExitPauses(
+        [](kvt8::platform::Pc& pc, int run) { return std::make_unique<SimulatedCard>(pc, 100u + static_cast<unsigned>(run)); });
+  }
+  ReportPauses(state, traces, "", kPeriodS);
+  ReportPauseParts(state, traces, "simulated device");
+}
+BENCHMARK(BM_ExitPauseSimulated)->Unit(benchmark::kSecond)->Iterations(1);
+
 void BM_ExitPauseSdlDisk(benchmark::State& state) {
   UseDiskAudio();
   // The driver's own pace first, for comparison: a driver slower than its nominal
@@ -246,42 +490,15 @@ void BM_ExitPauseSdlDisk(benchmark::State& state) {
     return;
   }
   const double driver_period = FittedPeriod(paced);
-  constexpr int kRuns = 50;
-  constexpr std::uint8_t kAlt = 0x38, kX = 0x2D;
-  std::vector<double> pauses;
-  std::mt19937 random(8);
+  std::vector<PauseTrace> traces;
   for (auto _ : state) {
-    pauses.clear();
-    for (int run = 0; run < kRuns; ++run) {
-      RealTimeHost host;
-      kvt8::platform::Pc pc(host);
-      kvt8::sound::SdlSoundCard card(pc);
-      kvt8::frame::Program program(pc, kvt8::data::Shipped(), card);
-      // Alt-X at a moment that falls anywhere within a tick period and a callback.
-      const auto after = std::chrono::milliseconds(400) + std::chrono::microseconds(random() % 30'000);
-      host.ScriptKeys({kAlt, kX, kX | 0x80, kAlt | 0x80}, host.Now() + after);
-      try {
-        program.Run();
-      } catch (const kvt8::platform::ProgramTerminated&) {
-      }
-      pauses.push_back(std::chrono::duration<double>(host.LastModeSetAt() - host.KeysDeliveredAt()).count() /
-                       kPeriodS);
-    }
+    traces = TraceExitPauses([](kvt8::platform::Pc& pc, int) { return std::make_unique<kvt8::sound::SdlSoundCard>(pc); });
   }
-  std::fprintf(stderr, "exit pauses in periods:");
-  for (double p : pauses) std::fprintf(stderr, " %.3f", p);
-  std::fprintf(stderr, "\n");
-  const auto [least, most] = std::minmax_element(pauses.begin(), pauses.end());
-  state.counters["runs"] = static_cast<double>(pauses.size());
-  const auto within = [](double p) { return p >= 64.0 && p <= 65.0; };
-  state.counters["within_64_65"] = static_cast<double>(std::count_if(pauses.begin(), pauses.end(), within));
+  ReportPauses(state, traces, "", kPeriodS);
   // The same pauses counted in the periods the driver really keeps: the timer
   // follows the device, so this is the pause in the ticks the program counted.
-  state.counters["within_64_65_driver_periods"] = static_cast<double>(
-      std::count_if(pauses.begin(), pauses.end(),
-                    [&](double p) { return within(p * kPeriodS / driver_period); }));
-  state.counters["shortest_periods"] = *least;
-  state.counters["longest_periods"] = *most;
+  ReportPauses(state, traces, "driver_periods_", driver_period);
+  ReportPauseParts(state, traces, "SDL disk driver");
   state.counters["pace_before"] = kPeriodS / driver_period;
 }
 BENCHMARK(BM_ExitPauseSdlDisk)->Unit(benchmark::kSecond)->Iterations(1);
