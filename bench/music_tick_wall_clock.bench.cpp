@@ -3,10 +3,12 @@
 // after a fitted start). A thread waits for each tick change as the exit pause
 // does and notes when it saw it.
 //
-//   BM_TickSpread/simulated_bursts  a device at its exact rate, 1,024-frame
-//   BM_TickSpread/simulated_heard   callbacks; each tick shown at its callback
+//   BM_TickSpreadSimulated/heard:0  a device at its exact rate, 1,024-frame
+//   BM_TickSpreadSimulated/heard:1  callbacks; each tick shown at its callback
 //                                   (bursts) or when its frame is heard
-//   BM_TickSpread/sdl_disk          SDL's disk driver to /dev/null, the real card
+//   BM_TickSpreadSimulated/heard:2  the same with callbacks late by a varying
+//                                   amount, heard as the card's playout clock says
+//   BM_TickSpreadSdlDisk            SDL's disk driver to /dev/null, the real card
 //   BM_ExitPauseSimulated           50 exit pauses of the real program, the song
 //                                   on a simulated device at its exact rate whose
 //                                   callbacks start late by a varying amount
@@ -22,9 +24,10 @@
 // as from_logo_*, from the logo being shown (the program has just noted the tick
 // count it counts from) to the mode set; and the worst of each part of the way
 // (key to logo, the last wait waking after its deadline, the wait's end to the
-// mode set). Each run's parts go to standard error. Each takes real time: about
-// 10 s per spread, 70 s for each set of pauses. The figures move with the
-// machine's load: run it on a quiet machine.
+// mode set), the pace at which each pause's ticks were shown and the pauses in
+// periods of that pace. Each run's parts go to standard error. Each takes real
+// time: about 10 s per spread, 70 s for each set of pauses. The figures move with
+// the machine's load: run it on a quiet machine.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -200,9 +203,27 @@ struct SilentSource final : kvt8::music::FrameSource {
   void Render(std::int16_t* stereo, std::size_t frames) override { std::fill_n(stereo, 2 * frames, 0); }
 };
 
-// A device that asks for a buffer every 1,024 frames exactly, on the real clock.
+// How late SDL's audio thread starts a callback after the device asked for it: it
+// is woken when the device has room for a buffer, and the scheduler gets to it a
+// little later, mostly within half a millisecond and now and then a millisecond or
+// two later when other threads hold the CPU. Modelled as 0 to 0.5 ms at random,
+// and for one callback in eight 0.5 to 2 ms more. Lateness never adds up: the
+// device's own clock says when it asks next.
+Nanoseconds CallbackLateness(std::mt19937& random) {
+  std::uniform_int_distribution<std::int64_t> usual_us(0, 500), extra_us(500, 2000);
+  std::int64_t late_us = usual_us(random);
+  if (random() % 8 == 0) late_us += extra_us(random);
+  return std::chrono::microseconds(late_us);
+}
+
+const auto kBufferLength = Nanoseconds(static_cast<std::int64_t>(kBufferFrames * 1'000'000'000ull / kRateHz));
+
+// A device that asks for a buffer every 1,024 frames exactly, on the real clock:
+// heard 0, each tick shown at its callback; heard 1, when its frame is heard, one
+// buffer after its callback; heard 2, the callbacks late by CallbackLateness and
+// the frames heard when the card's playout clock says.
 void BM_TickSpreadSimulated(benchmark::State& state) {
-  const bool heard = state.range(0) != 0;
+  const std::int64_t heard = state.range(0);
   std::vector<double> seen;
   for (auto _ : state) {
     RealTimeHost host;
@@ -218,13 +239,19 @@ void BM_TickSpreadSimulated(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::thread device([&] {
       std::vector<std::int16_t> buffer(2 * kBufferFrames);
-      const auto buffer_length = std::chrono::nanoseconds(kBufferFrames * 1'000'000'000ull / kRateHz);
+      kvt8::music::PlayoutClock playout(kRateHz, kBufferLength);
+      std::mt19937 random(9);
       auto next = Clock::now();
       while (!stop.load()) {
-        std::this_thread::sleep_until(next);
-        if (heard) driver.Fill(buffer.data(), kBufferFrames, host.Now() + buffer_length);
-        else driver.Fill(buffer.data(), kBufferFrames);
-        next += buffer_length;
+        if (heard == 2) {
+          std::this_thread::sleep_until(next + CallbackLateness(random));
+          driver.Fill(buffer.data(), kBufferFrames, playout.Buffer(host.Now(), kBufferFrames));
+        } else {
+          std::this_thread::sleep_until(next);
+          if (heard == 1) driver.Fill(buffer.data(), kBufferFrames, host.Now() + kBufferLength);
+          else driver.Fill(buffer.data(), kBufferFrames);
+        }
+        next += kBufferLength;
       }
     });
     seen = SeeTicks(pc, 10.0);
@@ -234,7 +261,7 @@ void BM_TickSpreadSimulated(benchmark::State& state) {
   Report(state, seen, "", kPeriodS);
   state.counters["ticks"] = static_cast<double>(seen.size());
 }
-BENCHMARK(BM_TickSpreadSimulated)->ArgName("heard")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TickSpreadSimulated)->ArgName("heard")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
 
 void UseDiskAudio() {
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -272,21 +299,6 @@ void BM_TickSpreadSdlDisk(benchmark::State& state) {
   state.counters["ticks"] = static_cast<double>(seen.size());
 }
 BENCHMARK(BM_TickSpreadSdlDisk)->Unit(benchmark::kSecond)->Iterations(1);
-
-// How late SDL's audio thread starts a callback after the device asked for it: it
-// is woken when the device has room for a buffer, and the scheduler gets to it a
-// little later, mostly within half a millisecond and now and then a millisecond or
-// two later when other threads hold the CPU. Modelled as 0 to 0.5 ms at random,
-// and for one callback in eight 0.5 to 2 ms more. Lateness never adds up: the
-// device's own clock says when it asks next.
-Nanoseconds CallbackLateness(std::mt19937& random) {
-  std::uniform_int_distribution<std::int64_t> usual_us(0, 500), extra_us(500, 2000);
-  std::int64_t late_us = usual_us(random);
-  if (random() % 8 == 0) late_us += extra_us(random);
-  return std::chrono::microseconds(late_us);
-}
-
-const auto kBufferLength = Nanoseconds(static_cast<std::int64_t>(kBufferFrames * 1'000'000'000ull / kRateHz));
 
 // The reader's sound card on a simulated device: the song on Nuked OPL3 through
 // AdPlug, the stream driving the timer while a subsong plays, each callback's frames
@@ -444,7 +456,8 @@ void ReportPauses(benchmark::State& state, const std::vector<PauseTrace>& traces
 // part: keys to logo, logo to the last tick's due time (in periods), that time to
 // the wait's end, and the wait's end to the mode set; and the least and greatest
 // pace at which a pause's ticks were shown (a device whose clock is slow shows
-// them slowly, and the pause lasts as much longer).
+// them slowly, and the pause lasts as much longer), and how many pauses lie within
+// 64 to 65 periods of that pace.
 void ReportPauseParts(benchmark::State& state, const std::vector<PauseTrace>& traces, const char* what) {
   double worst_key_ms = 0, worst_wake_ms = 0, worst_end_ms = 0, slowest = 2, fastest = 0;
   std::fprintf(stderr,
@@ -464,6 +477,13 @@ void ReportPauseParts(benchmark::State& state, const std::vector<PauseTrace>& tr
   state.counters["key_to_logo_max_ms"] = worst_key_ms;
   state.counters["wake_late_max_ms"] = worst_wake_ms;
   state.counters["wait_end_to_mode_set_max_ms"] = worst_end_ms;
+  // Each pause in the periods at which its own ticks were shown: within 64 to 65
+  // when all that stretches it is the device's clock, not the way to or from it.
+  state.counters["shown_periods_within_64_65"] = static_cast<double>(
+      std::count_if(traces.begin(), traces.end(), [](const PauseTrace& t) {
+        const double p = (t.mode_set - t.keys) / kPeriodS * t.shown_pace;
+        return p >= 64.0 && p <= 65.0;
+      }));
   state.counters["shown_pace_min"] = slowest;
   state.counters["shown_pace_max"] = fastest;
   state.counters["runs"] = static_cast<double>(traces.size());
