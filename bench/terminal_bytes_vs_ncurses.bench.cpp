@@ -49,31 +49,19 @@ constexpr const char* kStepNames[] = {"first frame",     "Down in the menu", "op
 constexpr int kSteps = 7;
 
 // The headless host, keeping the screen shown just before each key arrives.
-class SnapshotHost final : public kvt8::platform::Host {
+class SnapshotHost final : public kvt8::platform::HeadlessHost {
  public:
-  kvt8::platform::HeadlessHost& Inner() { return inner_; }
   std::vector<TextScreen>& Snapshots() { return snapshots_; }
 
-  kvt8::platform::Nanoseconds Now() override { return inner_.Now(); }
-  void Present(const TextScreen& screen) override { inner_.Present(screen); }
   bool WaitForInput(kvt8::platform::ScanCodeSink& sink,
                     std::optional<kvt8::platform::Nanoseconds> deadline) override {
-    const TextScreen before = inner_.Shown();
-    const bool delivered = inner_.WaitForInput(sink, deadline);
+    const TextScreen before = Shown();
+    const bool delivered = HeadlessHost::WaitForInput(sink, deadline);
     if (delivered) snapshots_.push_back(before);
     return delivered;
   }
-  void SetBorderColour(std::uint8_t colour) override { inner_.SetBorderColour(colour); }
-  void VideoModeSet() override { inner_.VideoModeSet(); }
-  void CursorShapeSet(std::uint8_t start, std::uint8_t end) override {
-    inner_.CursorShapeSet(start, end);
-  }
-  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override {
-    inner_.WriteStandardOutput(bytes);
-  }
 
  private:
-  kvt8::platform::HeadlessHost inner_;
   std::vector<TextScreen> snapshots_;
 };
 
@@ -86,7 +74,7 @@ std::vector<TextScreen> ReaderScreens() {
   kvt8::viewer::Viewer viewer(pc, kvt8::data::Shipped());
   kvt8::frame::Program program(pc, kvt8::data::Shipped(), no_card, &viewer);
   constexpr std::uint8_t kDown = 0x50, kEnter = 0x1C, kPageDown = 0x51, kEsc = 0x01;
-  auto& keys = host.Inner();
+  auto& keys = host;
   keys.QueueKeyPress(kDown, true, milliseconds(300));
   keys.QueueKeyPress(kEnter, false, milliseconds(300));
   keys.QueueKeyPress(kEnter, false, milliseconds(300));
@@ -99,7 +87,7 @@ std::vector<TextScreen> ReaderScreens() {
   }
   std::filesystem::current_path(previous);
   std::vector<TextScreen> screens = host.Snapshots();
-  screens.push_back(host.Inner().Shown());
+  screens.push_back(host.Shown());
   if (screens.size() != kSteps)
     throw std::runtime_error("the scripted session did not give seven screens");
   return screens;

@@ -19,7 +19,8 @@ struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("the headless keyboard script has no more input") {}
 };
 
-class HeadlessHost final : public Host {
+// Tests that watch a few of the host's calls derive from it and override those.
+class HeadlessHost : public Host {
  public:
   // Queues keyboard bytes that arrive `after` the previous queued event (or after
   // now, if the queue is empty).

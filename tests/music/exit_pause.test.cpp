@@ -98,34 +98,27 @@ class StreamedPlayer final : public MusicPlayer, private FrameSource {
 // A headless host with an audio device beside it: while the program waits, the
 // device's callbacks come every buffer on the virtual clock, each buffer heard one
 // buffer after its callback.
-class HostWithAudio final : public platform::Host {
+class HostWithAudio final : public platform::HeadlessHost {
  public:
   HostWithAudio(std::size_t buffer_frames, std::uint32_t rate_hz)
       : frames_(buffer_frames), rate_(rate_hz), buffer_(2 * buffer_frames) {}
   void Attach(StreamTickDriver* stream) { stream_ = stream; }
-  platform::HeadlessHost& Inner() { return inner_; }
 
-  platform::Nanoseconds Now() override { return inner_.Now(); }
-  void Present(const screen::TextScreen& screen) override { inner_.Present(screen); }
   bool WaitForInput(platform::ScanCodeSink& sink, std::optional<platform::Nanoseconds> deadline) override {
     const platform::Nanoseconds callback = CallbackAt(callbacks_);
-    const bool got = inner_.WaitForInput(sink, deadline ? std::min(*deadline, callback) : callback);
-    while (stream_ != nullptr && inner_.Now() >= CallbackAt(callbacks_)) {
+    const bool got = HeadlessHost::WaitForInput(sink, deadline ? std::min(*deadline, callback) : callback);
+    while (stream_ != nullptr && Now() >= CallbackAt(callbacks_)) {
       stream_->Fill(buffer_.data(), frames_, CallbackAt(callbacks_) + CallbackAt(1));
       ++callbacks_;
     }
     return got;
   }
-  void VideoModeSet() override { inner_.VideoModeSet(); }
-  void CursorShapeSet(std::uint8_t start, std::uint8_t end) override { inner_.CursorShapeSet(start, end); }
-  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override { inner_.WriteStandardOutput(bytes); }
 
  private:
   platform::Nanoseconds CallbackAt(std::uint64_t n) const {
     return platform::Nanoseconds(static_cast<std::int64_t>(n * frames_ * 1'000'000'000 / rate_));
   }
 
-  platform::HeadlessHost inner_;
   std::size_t frames_;
   std::uint32_t rate_;
   std::vector<std::int16_t> buffer_;
@@ -146,10 +139,10 @@ TEST_P(ExitPauseOnTheStream, LastsSixtyFourToSixtyFivePeriodsOfTheSong) {
   host.Attach(&player.Stream());
   frame::Program program(pc, data::Shipped(), player);
   const auto key_at = std::chrono::milliseconds(500) + std::chrono::microseconds(GetParam() * 1370);
-  host.Inner().QueueBytes({kAlt, kX, kX | 0x80, kAlt | 0x80}, key_at);
+  host.QueueBytes({kAlt, kX, kX | 0x80, kAlt | 0x80}, key_at);
   EXPECT_THROW(program.Run(), platform::ProgramTerminated);
   ASSERT_GT(player.Stream().Clock().FramesPlayed(), 48000u) << "the song did not drive the timer";
-  const double pause_s = std::chrono::duration<double>(host.Inner().LastModeSetAt() - key_at).count();
+  const double pause_s = std::chrono::duration<double>(host.LastModeSetAt() - key_at).count();
   constexpr double kPeriod = 17045.0 / kInputHz;
   EXPECT_GE(pause_s, 64 * kPeriod - 1.0 / kRate);
   EXPECT_LE(pause_s, 65 * kPeriod + 1.0 / kRate);

@@ -41,31 +41,16 @@ class InScratchDirectory {
 };
 
 // The headless host, keeping every screen the program showed.
-class RecordingHost final : public platform::Host {
+class RecordingHost final : public platform::HeadlessHost {
  public:
-  platform::HeadlessHost& Inner() { return inner_; }
   const std::vector<screen::TextScreen>& Presented() const { return presented_; }
 
-  platform::Nanoseconds Now() override { return inner_.Now(); }
   void Present(const screen::TextScreen& screen) override {
     if (presented_.empty() || !(presented_.back() == screen)) presented_.push_back(screen);
-    inner_.Present(screen);
-  }
-  bool WaitForInput(platform::ScanCodeSink& sink,
-                    std::optional<platform::Nanoseconds> deadline) override {
-    return inner_.WaitForInput(sink, deadline);
-  }
-  void SetBorderColour(std::uint8_t colour) override { inner_.SetBorderColour(colour); }
-  void VideoModeSet() override { inner_.VideoModeSet(); }
-  void CursorShapeSet(std::uint8_t start_line, std::uint8_t end_line) override {
-    inner_.CursorShapeSet(start_line, end_line);
-  }
-  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override {
-    inner_.WriteStandardOutput(bytes);
+    HeadlessHost::Present(screen);
   }
 
  private:
-  platform::HeadlessHost inner_;
   std::vector<screen::TextScreen> presented_;
 };
 
@@ -81,7 +66,7 @@ class ViewerInProgram : public ::testing::Test {
   // Key presses spaced out in time, as typed: a key pressed while the menu is
   // busy opening the viewer must still reach the viewer, not the menu.
   void Press(std::uint8_t make, bool grey = false) {
-    host_.Inner().QueueKeyPress(make, grey, milliseconds(100));
+    host_.QueueKeyPress(make, grey, milliseconds(100));
   }
 
   testing::ScratchDir dir_;
@@ -121,7 +106,7 @@ TEST_F(ViewerInProgram, LeavingBringsBackTheOpenSubmenuAndTheMenuGoesOn) {
   EXPECT_TRUE(pc_.Screen() == with_submenu);
   EXPECT_EQ(program_.Menus().Depth(), 1);
   EXPECT_EQ(pc_.KeyboardVector(), &pc_.Bios());
-  EXPECT_EQ(host_.Inner().BorderHistory(), (std::vector<std::uint8_t>{0x0F, 0x00, 0x00}));
+  EXPECT_EQ(host_.BorderHistory(), (std::vector<std::uint8_t>{0x0F, 0x00, 0x00}));
 
   Press(kEsc);  // now the menu closes the submenu
   RunScript();
@@ -141,7 +126,7 @@ TEST_F(ViewerInProgram, AMissingArticleLeavesTheMenuAsItWas) {
   RunScript();
   EXPECT_EQ(program_.Menus().State().selected, 1);
   EXPECT_FALSE(pc_.Screen() == with_submenu);
-  EXPECT_EQ(host_.Inner().BorderHistory(), (std::vector<std::uint8_t>{0x00}));
+  EXPECT_EQ(host_.BorderHistory(), (std::vector<std::uint8_t>{0x00}));
 }
 
 // A modifier's make or break that the viewer takes never reaches the BIOS; once
@@ -154,9 +139,9 @@ TEST_F(ViewerInProgram, ShiftChangedInTheViewerIsRightInTheMenuAfterwards) {
   const std::uint8_t attenuation = music.Attenuation();
 
   // Shift-Right opens the article; Shift is let go in the viewer; Esc leaves.
-  host_.Inner().QueueBytes({kLeftShift}, milliseconds(100));
+  host_.QueueBytes({kLeftShift}, milliseconds(100));
   Press(kRight, true);
-  host_.Inner().QueueBytes({kLeftShift | kBreak}, milliseconds(100));
+  host_.QueueBytes({kLeftShift | kBreak}, milliseconds(100));
   Press(kEsc);
   RunScript();
   ASSERT_EQ(pc_.KeyboardVector(), &pc_.Bios());
@@ -167,14 +152,14 @@ TEST_F(ViewerInProgram, ShiftChangedInTheViewerIsRightInTheMenuAfterwards) {
 
   // Shift pressed in the viewer and still held on leaving: the menu sees it held.
   Press(kRight, true);
-  host_.Inner().QueueBytes({kLeftShift}, milliseconds(100));
+  host_.QueueBytes({kLeftShift}, milliseconds(100));
   Press(kEsc);
   RunScript();
   EXPECT_TRUE(pc_.Bios().Shifts().shift);
   Press(kMinus);  // underscore: nothing
   RunScript();
   EXPECT_EQ(music.Attenuation(), attenuation + 1);
-  host_.Inner().QueueBytes({kLeftShift | kBreak}, milliseconds(100));
+  host_.QueueBytes({kLeftShift | kBreak}, milliseconds(100));
   Press(kMinus);
   RunScript();
   EXPECT_EQ(music.Attenuation(), attenuation + 2);
