@@ -70,6 +70,55 @@ TEST(Kvt8CommandLine, HelpVersionAndUsageErrors) {
   }
 }
 
+// Folders that the file system refuses to look at, each its own way: the reader
+// must call them a bad command line (one line, 64), never abort on them. The
+// permission case needs a user the permission bits apply to: as root the programs
+// run as nobody.
+TEST(Kvt8CommandLine, EveryPathErrorIsAUsageError) {
+  ScratchFolder folder;
+  const fs::path loop = folder.Path() / "loop";
+  fs::create_symlink("loop", loop);
+  const fs::path locked = folder.Path() / "locked";
+  fs::create_directories(locked / "inner");
+  fs::permissions(locked, fs::perms::none);
+  // The scratch folder itself must be open to nobody, to start the programs in it.
+  fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  struct Case {
+    fs::path magazine;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {loop, "Too many levels of symbolic links"},
+      {loop / "below", "Too many levels of symbolic links"},
+      {folder.Path() / std::string(256, 'n'), "File name too long"},
+      {locked / "inner", "Permission denied"},
+  };
+  std::vector<std::string> programs = {KVT8_EXECUTABLE};
+#ifdef KVT8_WINDOW_EXECUTABLE
+  programs.push_back(KVT8_WINDOW_EXECUTABLE);
+#endif
+  std::vector<std::string> as_user;
+  if (::geteuid() == 0) as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (const std::string& program : programs) {
+    for (const Case& c : cases) {
+      for (const bool where : {false, true}) {
+        std::vector<std::string> arguments = as_user;
+        arguments.push_back(program);
+        if (where) arguments.push_back("--where");
+        arguments.insert(arguments.end(), {"--magazine", c.magazine.string()});
+        const FinishedProgram f = testing::RunToEnd(arguments, folder.Path());
+        const std::string label = program + (where ? " --where " : " ") + c.reason;
+        EXPECT_EQ(f.exit_code, 64) << label << "\n" << f.standard_error;
+        EXPECT_EQ(f.standard_output, "") << label;
+        EXPECT_EQ(CountLines(f.standard_error), 1u) << label << "\n" << f.standard_error;
+        EXPECT_NE(f.standard_error.find("cannot read the folder"), std::string::npos) << label;
+        EXPECT_NE(f.standard_error.find(c.reason), std::string::npos) << label << "\n" << f.standard_error;
+      }
+    }
+  }
+  fs::permissions(locked, fs::perms::owner_all);  // for the scratch folder's removal
+}
+
 TEST(Kvt8CommandLine, WhereNamesTheFolderChosen) {
   ScratchFolder folder;
   const fs::path magazine = KVT8_MAGAZINE_DIR;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "data/shipped_data.h"
 
@@ -84,9 +85,16 @@ Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* arg
 
   const std::vector<std::string> names = ArticleFileNames(data::Shipped().menu_tree);
   launch.folder = FindMagazineFolder(search, names);
-  if (launch.folder.source == MagazineSource::kGiven &&
-      !std::filesystem::is_directory(launch.folder.path)) {
-    return fail("cannot read the folder '" + launch.folder.path.string() + "'");
+  if (launch.folder.source == MagazineSource::kGiven) {
+    // With an error code: a symlink loop, an overlong name or a parent that may not
+    // be searched is a bad command line like any other, never an exception.
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(launch.folder.path, error);
+    if (error) {
+      return fail("cannot read the folder '" + launch.folder.path.string() +
+                  "': " + error.message());
+    }
+    if (!folder) return fail("cannot read the folder '" + launch.folder.path.string() + "'");
   }
   launch.holds_articles = HoldsIssueFiles(launch.folder.path, names);
   if (line.action == LaunchAction::kWhere) {
