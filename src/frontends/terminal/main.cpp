@@ -10,7 +10,7 @@
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
-#include "frontends/launch/launch.h"
+#include "frontends/kit/launch.h"
 #include "frontends/sound/sdl_sound_card.h"
 #include "frontends/terminal/terminal_host.h"
 #include "music/music_player.h"
@@ -20,11 +20,11 @@
 namespace {
 
 // The terminal's own command-line options.
-constexpr std::array<kvt8::launch::OptionSpec, 1> kTerminalOptions{{
+constexpr std::array<kvt8::kit::OptionSpec, 1> kTerminalOptions{{
     {"utf8", "", "write UTF-8 whatever the locale's character set", nullptr},
 }};
 
-constexpr kvt8::launch::FrontEnd kFrontEnd{
+constexpr kvt8::kit::FrontEnd kFrontEnd{
     "kvt8", "Reads issue #8 of the KVT magazine in a terminal of at least 80x24.",
     kTerminalOptions, ""};
 
@@ -49,7 +49,7 @@ int RunReader(kvt8::terminal::TerminalHost& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const kvt8::launch::Launch launch = kvt8::launch::PrepareLaunch(kFrontEnd, argc, argv);
+  const kvt8::kit::Launch launch = kvt8::kit::PrepareLaunch(kFrontEnd, argc, argv);
   if (!launch.run) return launch.exit_code;
   const bool force_utf8 = launch.command_line.Has("utf8");
   std::unique_ptr<kvt8::terminal::TerminalHost> host;
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     return kPlatformFailure;
   }
   host.reset();  // hands the terminal back
-  kvt8::launch::WarnIfNoArticles(kFrontEnd, launch);
+  kvt8::kit::WarnIfNoArticles(kFrontEnd, launch);
   if (signal_number != 0) {
     // End the way the signal would have ended us, so the exit status shows it.
     std::signal(signal_number, SIG_DFL);

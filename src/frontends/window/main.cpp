@@ -10,7 +10,7 @@
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
-#include "frontends/launch/launch.h"
+#include "frontends/kit/launch.h"
 #include "frontends/sound/sdl_sound_card.h"
 #include "frontends/window/window_host.h"
 #include "platform/pc.h"
@@ -22,23 +22,23 @@ namespace {
 constexpr int kMaxScale = 16;
 
 bool IsScale(std::string_view value) {
-  return kvt8::launch::IsSmallPositiveNumber(value) && std::stoi(std::string(value)) <= kMaxScale;
+  return kvt8::kit::IsSmallPositiveNumber(value) && std::stoi(std::string(value)) <= kMaxScale;
 }
 
-constexpr std::array<kvt8::launch::OptionSpec, 3> kWindowOptions{{
+constexpr std::array<kvt8::kit::OptionSpec, 3> kWindowOptions{{
     {"square-pixels", "", "show the text mode's pixels square, not the 4:3 picture", nullptr},
     {"fullscreen", "", "start fullscreen (Alt-Enter toggles it)", nullptr},
     {"scale", "N", "first window size: N times the picture (1 to 16)", &IsScale},
 }};
 
-constexpr kvt8::launch::FrontEnd kFrontEnd{
+constexpr kvt8::kit::FrontEnd kFrontEnd{
     "kvt8-window", "Reads issue #8 of the KVT magazine in a window, as a VGA text screen.",
     kWindowOptions, "  Window   Alt-Enter switches fullscreen on and off.\n"};
 
 // Exit status for a platform failure (no display): sysexits' EX_OSERR.
 constexpr int kPlatformFailure = 71;
 
-kvt8::window::WindowOptions OptionsFrom(const kvt8::launch::CommandLine& line) {
+kvt8::window::WindowOptions OptionsFrom(const kvt8::kit::CommandLine& line) {
   kvt8::window::WindowOptions options;
   if (line.Has("square-pixels")) options.shape = kvt8::window::PixelShape::kSquare;
   options.fullscreen = line.Has("fullscreen");
@@ -74,7 +74,7 @@ int RunReader(kvt8::window::WindowHost& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const kvt8::launch::Launch launch = kvt8::launch::PrepareLaunch(kFrontEnd, argc, argv);
+  const kvt8::kit::Launch launch = kvt8::kit::PrepareLaunch(kFrontEnd, argc, argv);
   if (!launch.run) return launch.exit_code;
   std::unique_ptr<kvt8::window::WindowHost> host;
   try {
@@ -93,6 +93,6 @@ int main(int argc, char** argv) {
   }
   host.reset();  // closes the window if it is still open
   SDL_Quit();
-  kvt8::launch::WarnIfNoArticles(kFrontEnd, launch);
+  kvt8::kit::WarnIfNoArticles(kFrontEnd, launch);
   return exit_code;
 }

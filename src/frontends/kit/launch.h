@@ -4,11 +4,11 @@
 // out), warn when no folder held the articles.
 //
 // Usage in a main:
-//   const kvt8::launch::FrontEnd front_end{"kvt8", "...", kOptions, ""};
-//   const kvt8::launch::Launch launch = kvt8::launch::PrepareLaunch(front_end, argc, argv);
+//   const kvt8::kit::FrontEnd front_end{"kvt8", "...", kOptions, ""};
+//   const kvt8::kit::Launch launch = kvt8::kit::PrepareLaunch(front_end, argc, argv);
 //   if (!launch.run) return launch.exit_code;
 //   ... run the reader, hand the display back ...
-//   kvt8::launch::WarnIfNoArticles(front_end, launch);
+//   kvt8::kit::WarnIfNoArticles(front_end, launch);
 //
 // Runs on the main thread before any other thread starts (it changes the current
 // directory of the process).
@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "frontends/launch/command_line.h"
-#include "frontends/launch/magazine_folder.h"
+#include "frontends/kit/command_line.h"
+#include "frontends/kit/magazine_folder.h"
 
-namespace kvt8::launch {
+namespace kvt8::kit {
 
 struct FrontEnd {
   std::string_view program;             // "kvt8", "kvt8-window": used in messages
@@ -53,4 +53,4 @@ std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& ins
 // One line on standard error when the chosen folder holds none of the articles.
 void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch);
 
-}  // namespace kvt8::launch
+}  // namespace kvt8::kit

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace kvt8::launch {
+namespace kvt8::kit {
 
 // The folder of the articles relative to the folder of an installed executable.
 inline constexpr const char* kInstalledMagazineFromBinary = "../share/games/kvt8/magazine";
@@ -58,4 +58,4 @@ MagazineSearch SearchForThisProcess(std::optional<std::filesystem::path> given);
 // "/usr/share/games/kvt8/magazine (the installed folder)".
 std::string Describe(const MagazineFolder& folder);
 
-}  // namespace kvt8::launch
+}  // namespace kvt8::kit

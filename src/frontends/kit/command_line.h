@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kvt8::launch {
+namespace kvt8::kit {
 
 // Exit status for a command line that cannot be used: sysexits' EX_USAGE.
 inline constexpr int kUsageExit = 64;
@@ -77,4 +77,4 @@ std::string VersionLine();
 // A check for values such as a scale: a decimal whole number from 1 to 1000.
 bool IsSmallPositiveNumber(std::string_view value);
 
-}  // namespace kvt8::launch
+}  // namespace kvt8::kit

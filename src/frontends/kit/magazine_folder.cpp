@@ -1,11 +1,11 @@
-#include "frontends/launch/magazine_folder.h"
+#include "frontends/kit/magazine_folder.h"
 
 #include <algorithm>
 #include <system_error>
 
 #include "menu/menu_tree.h"
 
-namespace kvt8::launch {
+namespace kvt8::kit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,4 +81,4 @@ std::string Describe(const MagazineFolder& folder) {
   return "no folder with the issue's articles";
 }
 
-}  // namespace kvt8::launch
+}  // namespace kvt8::kit

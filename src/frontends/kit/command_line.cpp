@@ -1,9 +1,9 @@
-#include "frontends/launch/command_line.h"
+#include "frontends/kit/command_line.h"
 
 #include <algorithm>
 #include <array>
 
-namespace kvt8::launch {
+namespace kvt8::kit {
 namespace {
 
 constexpr std::string_view kHelp = "help";
@@ -178,4 +178,4 @@ bool IsSmallPositiveNumber(std::string_view value) {
   return number >= 1 && number <= 1000;
 }
 
-}  // namespace kvt8::launch
+}  // namespace kvt8::kit

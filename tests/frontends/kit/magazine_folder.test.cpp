@@ -1,4 +1,4 @@
-#include "frontends/launch/magazine_folder.h"
+#include "frontends/kit/magazine_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "data/shipped_data.h"
 
-namespace kvt8::launch {
+namespace kvt8::kit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,4 +119,4 @@ TEST(MagazineFolder, DescribeSaysWhichFolderAndWhy) {
 }
 
 }  // namespace
-}  // namespace kvt8::launch
+}  // namespace kvt8::kit

@@ -1,4 +1,4 @@
-#include "frontends/launch/command_line.h"
+#include "frontends/kit/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kvt8::launch {
+namespace kvt8::kit {
 namespace {
 
 bool IsEven(std::string_view value) { return !value.empty() && (value.back() - '0') % 2 == 0; }
@@ -116,4 +116,4 @@ TEST(CommandLine, SmallPositiveNumbers) {
 }
 
 }  // namespace
-}  // namespace kvt8::launch
+}  // namespace kvt8::kit

@@ -1,4 +1,4 @@
-#include "frontends/launch/launch.h"
+#include "frontends/kit/launch.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 
 #include "data/shipped_data.h"
 
-namespace kvt8::launch {
+namespace kvt8::kit {
 namespace {
 
 constexpr std::string_view kKeys =
@@ -125,4 +125,4 @@ void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch) {
   Print(stderr, warning + "\n");
 }
 
-}  // namespace kvt8::launch
+}  // namespace kvt8::kit
