@@ -23,8 +23,8 @@
 
 #include "data/shipped_data.h"
 #include "frontends/terminal/standard_output.h"
-#include "frontends/window/text_rasterizer.h"
-#include "frontends/window/vga_font.h"
+#include "frontends/vga/text_rasterizer.h"
+#include "frontends/vga/vga_font.h"
 #include "support/x_client.h"
 #include "support/x_session.h"
 
@@ -40,7 +40,7 @@ using testing::XvfbServer;
 constexpr int kMargin = 8;
 constexpr milliseconds kPatience{10'000};
 
-std::uint32_t Rgb(int colour) { return window::ArgbOf(static_cast<std::uint8_t>(colour)) & 0xFFFFFF; }
+std::uint32_t Rgb(int colour) { return vga::ArgbOf(static_cast<std::uint8_t>(colour)) & 0xFFFFFF; }
 
 // The palette index of a pixel, or -1.
 int ColourOf(std::uint32_t rgb) {
@@ -59,7 +59,7 @@ struct CellLook {
 // font's 8 columns, and a 9th that repeats the 8th for C0h to DFh and is background
 // elsewhere.
 std::optional<CellLook> ReadCell(const Screenshot& shot, int row, int column, std::uint8_t code) {
-  const auto glyph = window::GlyphRows(code);
+  const auto glyph = vga::GlyphRows(code);
   const bool line_graphics = code >= 0xC0 && code <= 0xDF;
   std::optional<std::uint32_t> lit, dark;
   for (int y = 0; y < 16; ++y) {
@@ -272,7 +272,7 @@ TEST_F(Kvt8Window, MenuInTheVgaFontAndColoursThenDownAndAltX) {
   // cell carries the line into the next.
   const auto edge = ReadCell(shot, 0, 1, 0xC4);
   ASSERT_TRUE(edge.has_value());
-  const auto horizontal = window::GlyphRows(0xC4);
+  const auto horizontal = vga::GlyphRows(0xC4);
   const int line_y = static_cast<int>(std::find(horizontal.begin(), horizontal.end(), 0xFF) - horizontal.begin());
   ASSERT_LT(line_y, 16);
   for (int x = kMargin + 9; x < kMargin + 25 * 9; ++x) {

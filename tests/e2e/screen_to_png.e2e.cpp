@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/shipped_data.h"
-#include "frontends/window/text_rasterizer.h"
+#include "frontends/vga/text_rasterizer.h"
 
 namespace kvt8 {
 namespace {
@@ -72,8 +72,8 @@ class ScreenToPng : public ::testing::Test {
 };
 
 // The pixel (x, y) of the 720x400 picture, as RGB.
-std::uint32_t RgbAt(const window::TextRasterizer& r, int x, int y) {
-  return r.Pixels()[static_cast<std::size_t>(y * window::kTextWidth + x)] & 0xFFFFFFu;
+std::uint32_t RgbAt(const vga::TextRasterizer& r, int x, int y) {
+  return r.Pixels()[static_cast<std::size_t>(y * vga::kTextWidth + x)] & 0xFFFFFFu;
 }
 
 std::uint32_t RgbAt(const Png& png, int x, int y) {
@@ -85,7 +85,7 @@ TEST_F(ScreenToPng, CropAndScaleKeepTheWindowsPixels) {
   screen::TextScreen logo;
   const auto image = data::Shipped().main_screen_image;
   std::copy(image.begin(), image.end(), logo.bytes.begin());
-  window::TextRasterizer rasterizer;
+  vga::TextRasterizer rasterizer;
   rasterizer.Update(logo);
 
   const fs::path out = folder_ / "logo.png";
@@ -124,7 +124,7 @@ TEST_F(ScreenToPng, AspectStretchesRowsToFourByThree) {
   screen::TextScreen logo;
   const auto image = data::Shipped().main_screen_image;
   std::copy(image.begin(), image.end(), logo.bytes.begin());
-  window::TextRasterizer rasterizer;
+  vga::TextRasterizer rasterizer;
   rasterizer.Update(logo);
 
   const fs::path out = folder_ / "wide.png";

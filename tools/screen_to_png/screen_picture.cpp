@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "frontends/window/text_rasterizer.h"
+#include "frontends/vga/text_rasterizer.h"
 
 namespace kvt8::tools {
 
 RgbPicture RenderScreenPicture(const screen::TextScreen& screen, const PictureOptions& options) {
-  window::TextRasterizer rasterizer;
+  vga::TextRasterizer rasterizer;
   rasterizer.Update(screen);
   const auto pixels = rasterizer.Pixels();
 
-  const int left = options.crop.column * window::kCellWidth;
-  const int top = options.crop.row * window::kCellHeight;
-  const int source_width = options.crop.width * window::kCellWidth;
-  const int source_height = options.crop.height * window::kCellHeight;
+  const int left = options.crop.column * vga::kCellWidth;
+  const int top = options.crop.row * vga::kCellHeight;
+  const int source_width = options.crop.width * vga::kCellWidth;
+  const int source_height = options.crop.height * vga::kCellHeight;
   // The 720x400 picture fills a 4:3 screen: 720x540, each row 1.35 times as tall
   // as a pixel is wide. Rows are repeated to the nearest source row.
   constexpr int kAspectNumerator = 540, kAspectDenominator = 400;
@@ -34,7 +34,7 @@ RgbPicture RenderScreenPicture(const screen::TextScreen& screen, const PictureOp
     const int source_y = std::min(
         source_height - 1,
         static_cast<int>(middle * row_denominator / (2LL * options.scale * row_numerator)));
-    const std::size_t line = static_cast<std::size_t>(top + source_y) * window::kTextWidth;
+    const std::size_t line = static_cast<std::size_t>(top + source_y) * vga::kTextWidth;
     for (int x = 0; x < picture.width; ++x) {
       const std::uint32_t argb = pixels[line + static_cast<std::size_t>(left + x / options.scale)];
       picture.rgb[out++] = static_cast<std::uint8_t>(argb >> 16);

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
                                          font.bitmaps.begin() + kGlyphs * kRows);
   const auto slash = font_path.find_last_of('/');
   const kvt8::tools::ByteArraySource target{
-      "frontends/window/vga_font_glyphs.h", "kVgaFontGlyphs",
+      "frontends/vga/vga_font_glyphs.h", "kVgaFontGlyphs",
       font_path.substr(slash == std::string::npos ? 0 : slash + 1)};
   if (!kvt8::tools::WriteByteArraySource(output_path, target, glyphs)) {
     std::cerr << output_path << ": cannot be written\n";

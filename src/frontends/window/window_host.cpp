@@ -25,7 +25,7 @@ constexpr int kTimedFrames = 3;
 // The share of the screen's usable area that the first window may take.
 constexpr int kUsablePercent = 90;
 
-SDL_Rect ToSdl(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+SDL_Rect ToSdl(const vga::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 void SetDrawColour(SDL_Renderer* renderer, std::uint32_t argb) {
   SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
@@ -86,10 +86,10 @@ void WindowHost::OpenWindow() {
   if (scale <= 0) {
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);
-    scale = LargestScaleIn({usable.w * kUsablePercent / 100, usable.h * kUsablePercent / 100},
+    scale = vga::LargestScaleIn({usable.w * kUsablePercent / 100, usable.h * kUsablePercent / 100},
                            options_.shape);
   }
-  const Size size = PictureSizeAtScale(scale, options_.shape);
+  const vga::Size size = vga::PictureSizeAtScale(scale, options_.shape);
   windowed_size_ = size;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -105,7 +105,7 @@ void WindowHost::OpenWindow() {
     throw WindowUnavailable(std::string("no renderer for the window (") + SDL_GetError() + ")");
   }
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                               kTextWidth, kTextHeight);
+                               vga::kTextWidth, vga::kTextHeight);
   if (texture_ == nullptr) {
     throw WindowUnavailable(std::string("no texture for the screen (") + SDL_GetError() + ")");
   }
@@ -160,12 +160,14 @@ platform::Nanoseconds WindowHost::Now() {
 void WindowHost::Present(const screen::TextScreen& screen) {
   if (!Showing()) return;
   last_screen_ = screen;
-  const std::optional<RowSpan> rows = rasterizer_.Update(screen);
+  const std::optional<vga::RowSpan> rows = rasterizer_.Update(screen);
   if (rows) {
-    const SDL_Rect band{0, rows->first_row * kCellHeight, kTextWidth, rows->row_count * kCellHeight};
+    const SDL_Rect band{0, rows->first_row * vga::kCellHeight, vga::kTextWidth,
+                        rows->row_count * vga::kCellHeight};
     const std::span<const std::uint32_t> pixels = rasterizer_.Pixels();
-    SDL_UpdateTexture(texture_, &band, pixels.data() + static_cast<std::size_t>(band.y) * kTextWidth,
-                      TextRasterizer::kPitchBytes);
+    SDL_UpdateTexture(texture_, &band,
+                      pixels.data() + static_cast<std::size_t>(band.y) * vga::kTextWidth,
+                      vga::TextRasterizer::kPitchBytes);
     have_screen_ = true;
   }
   if (rows || border_colour_ != shown_border_colour_) DrawFrame();
@@ -175,11 +177,11 @@ void WindowHost::DrawFrame() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const Placement place = PlacePicture({width, height}, options_.shape);
+  const vga::Placement place = vga::PlacePicture({width, height}, options_.shape);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
   SDL_RenderClear(renderer_);
   if (have_screen_) {
-    SetDrawColour(renderer_, ArgbOf(border_colour_));
+    SetDrawColour(renderer_, vga::ArgbOf(border_colour_));
     const SDL_Rect picture = ToSdl(place.picture);
     SDL_RenderFillRect(renderer_, &picture);
     const SDL_Rect text = ToSdl(place.text);
@@ -264,7 +266,7 @@ bool WindowHost::Handle(const SDL_Event& event) {
       // The texture went with the device: a new one, drawn whole.
       if (Showing()) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                     kTextWidth, kTextHeight);
+                                     vga::kTextWidth, vga::kTextHeight);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         rasterizer_.Invalidate();
         if (have_screen_) Present(last_screen_);

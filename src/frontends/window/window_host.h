@@ -1,7 +1,7 @@
 // The PC's display and keyboard in a window of its own: the 80x25 screen drawn as a
 // VGA colour text mode (9x16 cells, 720x400 pixels) inside a margin in the border
-// colour, scaled to the window with crisp pixels (picture_layout.h); every press,
-// key repeat and release from the system as scan codes; Alt-Enter toggling
+// colour, scaled to the window with crisp pixels (vga/picture_layout.h); every
+// press, key repeat and release from the system as scan codes; Alt-Enter toggling
 // fullscreen; the window closing when the program hands the display back, and
 // the credits then going to standard output.
 //
@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "frontends/window/keyboard_feed.h"
-#include "frontends/window/picture_layout.h"
-#include "frontends/window/text_rasterizer.h"
+#include "frontends/vga/picture_layout.h"
+#include "frontends/vga/text_rasterizer.h"
 #include "platform/host.h"
 
 namespace kvt8::window {
@@ -50,6 +50,9 @@ struct WindowUnavailable : std::runtime_error {
 // Thrown out of WaitForInput when the user closes the window from the window
 // manager. The reader then ends at once, as Alt-X does but without the pause.
 struct WindowClosed {};
+
+// The picture's shape, as the window's options name it.
+using vga::PixelShape;
 
 struct WindowOptions {
   PixelShape shape = PixelShape::kFourThree;
@@ -121,7 +124,7 @@ class WindowHost final : public platform::Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool vsync_ = false;
-  Size windowed_size_;         // to go back to when fullscreen ends
+  vga::Size windowed_size_;         // to go back to when fullscreen ends
   bool restore_size_ = true;   // false when it was maximised: the window manager knows
   bool video_initialised_ = false;
   Uint32 wake_event_ = 0;
@@ -129,7 +132,7 @@ class WindowHost final : public platform::Host {
   bool wake_open_ = false;  // guarded by wake_mutex_
   std::atomic<bool> wake_pending_{false};
 
-  TextRasterizer rasterizer_;
+  vga::TextRasterizer rasterizer_;
   screen::TextScreen last_screen_{};  // as last presented
   bool have_screen_ = false;          // the texture holds a presented screen
   std::uint8_t border_colour_ = 0;

@@ -11,7 +11,7 @@
 
 #include "screen/text_screen.h"
 
-namespace kvt8::window {
+namespace kvt8::vga {
 
 inline constexpr int kCellWidth = 9, kCellHeight = 16;
 inline constexpr int kTextWidth = 720, kTextHeight = 400;  // 80x25 cells
@@ -55,4 +55,4 @@ class TextRasterizer {
 // The ARGB8888 pixel of a VGA colour, 0 to 15 (higher bits are ignored).
 std::uint32_t ArgbOf(std::uint8_t vga_colour);
 
-}  // namespace kvt8::window
+}  // namespace kvt8::vga

@@ -1,4 +1,4 @@
-#include "frontends/window/text_rasterizer.h"
+#include "frontends/vga/text_rasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "frontends/window/vga_font.h"
+#include "frontends/vga/vga_font.h"
 #include "screen/vga_palette.h"
 
-namespace kvt8::window {
+namespace kvt8::vga {
 namespace {
 
 using screen::OffsetOf;
@@ -177,4 +177,4 @@ TEST(TextRasterizer, IncrementalUpdatesMatchAFreshDrawing) {
 }
 
 }  // namespace
-}  // namespace kvt8::window
+}  // namespace kvt8::vga

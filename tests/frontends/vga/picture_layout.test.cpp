@@ -1,10 +1,10 @@
-#include "frontends/window/picture_layout.h"
+#include "frontends/vga/picture_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace kvt8::window {
+namespace kvt8::vga {
 namespace {
 
 TEST(PictureLayout, SizeAtAWholeScale) {
@@ -96,4 +96,4 @@ TEST(PictureLayout, EveryOutputGetsAFittingPictureOfItsShape) {
 }
 
 }  // namespace
-}  // namespace kvt8::window
+}  // namespace kvt8::vga

@@ -1,13 +1,13 @@
-#include "frontends/window/text_rasterizer.h"
+#include "frontends/vga/text_rasterizer.h"
 
 #include <array>
 #include <cstddef>
 #include <cstring>
 
-#include "frontends/window/vga_font.h"
+#include "frontends/vga/vga_font.h"
 #include "screen/vga_palette.h"
 
-namespace kvt8::window {
+namespace kvt8::vga {
 namespace {
 
 constexpr std::array<std::uint32_t, 16> kArgb = [] {
@@ -77,4 +77,4 @@ void TextRasterizer::DrawCell(int row, int column, std::uint8_t character, std::
   }
 }
 
-}  // namespace kvt8::window
+}  // namespace kvt8::vga

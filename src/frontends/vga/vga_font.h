@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace kvt8::window {
+namespace kvt8::vga {
 
 inline constexpr int kGlyphWidth = 8;
 inline constexpr int kGlyphHeight = 16;
@@ -14,4 +14,4 @@ inline constexpr int kGlyphHeight = 16;
 // The bytes live for the whole run.
 std::span<const std::uint8_t, 16> GlyphRows(std::uint8_t code);
 
-}  // namespace kvt8::window
+}  // namespace kvt8::vga

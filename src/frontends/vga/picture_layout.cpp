@@ -1,8 +1,8 @@
-#include "frontends/window/picture_layout.h"
+#include "frontends/vga/picture_layout.h"
 
 #include <algorithm>
 
-namespace kvt8::window {
+namespace kvt8::vga {
 namespace {
 
 // The shape the picture is shown with, as width : height.
@@ -66,4 +66,4 @@ Placement PlacePicture(Size output, PixelShape shape) {
   return {picture, text};
 }
 
-}  // namespace kvt8::window
+}  // namespace kvt8::vga

@@ -1,4 +1,4 @@
-#include "frontends/window/vga_font.h"
+#include "frontends/vga/vga_font.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kvt8::window {
+namespace kvt8::vga {
 namespace {
 
 // The console font the build compiled in, decompressed here on its own.
@@ -71,4 +71,4 @@ TEST(VgaFont, GlyphsHaveTheirPcShapes) {
 }
 
 }  // namespace
-}  // namespace kvt8::window
+}  // namespace kvt8::vga

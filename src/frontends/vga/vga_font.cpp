@@ -1,10 +1,10 @@
-#include "frontends/window/vga_font.h"
+#include "frontends/vga/vga_font.h"
 
 #include <cstddef>
 
-#include "frontends/window/vga_font_glyphs.h"
+#include "frontends/vga/vga_font_glyphs.h"
 
-namespace kvt8::window {
+namespace kvt8::vga {
 
 static_assert(sizeof data::kVgaFontGlyphs == 256 * kGlyphHeight);
 
@@ -13,4 +13,4 @@ std::span<const std::uint8_t, 16> GlyphRows(std::uint8_t code) {
       data::kVgaFontGlyphs + static_cast<std::size_t>(code) * kGlyphHeight, kGlyphHeight);
 }
 
-}  // namespace kvt8::window
+}  // namespace kvt8::vga

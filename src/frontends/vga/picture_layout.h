@@ -6,9 +6,9 @@
 // of the window is black.
 #pragma once
 
-#include "frontends/window/text_rasterizer.h"
+#include "frontends/vga/text_rasterizer.h"
 
-namespace kvt8::window {
+namespace kvt8::vga {
 
 inline constexpr int kMarginPixels = 8;
 inline constexpr int kPictureWidth = kTextWidth + 2 * kMarginPixels;    // 736
@@ -49,4 +49,4 @@ int LargestScaleIn(Size room, PixelShape shape);
 // edge rounded to the nearest output pixel. An empty output gives empty rects.
 Placement PlacePicture(Size output, PixelShape shape);
 
-}  // namespace kvt8::window
+}  // namespace kvt8::vga
