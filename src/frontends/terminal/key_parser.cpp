@@ -127,6 +127,20 @@ std::optional<KeyAction> ActionFor(std::uint32_t event_type) {
   }
 }
 
+// The string introducers after ESC, and in their 8-bit forms: DCS, SOS, OSC, PM, APC.
+bool IsStringIntroducer(std::uint8_t byte_after_escape) {
+  return byte_after_escape == 'P' || byte_after_escape == 'X' || byte_after_escape == ']' ||
+         byte_after_escape == '^' || byte_after_escape == '_';
+}
+constexpr std::uint8_t kEightBitOsc = 0x9D;
+bool IsEightBitStringIntroducer(std::uint8_t byte) {
+  return byte == 0x90 || byte == 0x98 || byte == kEightBitOsc || byte == 0x9E || byte == 0x9F;
+}
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kCan = 0x18;
+constexpr std::uint8_t kSub = 0x1A;
+constexpr std::uint8_t kEightBitSt = 0x9C;
+
 void KeepPressed(const std::vector<KeyEvent>& events, std::vector<KeyStroke>& out) {
   for (const KeyEvent& e : events) {
     if (e.action != KeyAction::kRelease) out.push_back(e.key);
@@ -156,7 +170,9 @@ std::optional<platform::Nanoseconds> KeyParser::Deadline() const {
 void KeyParser::Expire(platform::Nanoseconds now, std::vector<KeyEvent>& out) {
   const auto deadline = Deadline();
   if (!deadline || now < *deadline) return;
-  if (state_ == State::kEscape) {
+  if (state_ == State::kString) {
+    // Given up: dropped, whatever it held.
+  } else if (state_ == State::kEscape || state_ == State::kStringEscape) {
     out.push_back(KeyEvent{Key(scan::kEsc)});
   } else if (state_ == State::kUtf8Lead) {
     EightBitMeta(utf8_lead_ & 0x7F, out);
@@ -206,7 +222,23 @@ void KeyParser::FeedByte(std::uint8_t byte, std::vector<KeyEvent>& out) {
       state_ = State::kGround;
       Ground(byte, out);
       return;
+    case State::kString:
+      StringByte(byte, out);
+      return;
+    case State::kStringEscape:
+      if (byte == '\\') {  // ST: the string is over
+        state_ = State::kGround;
+        return;
+      }
+      // Any other ESC ends the string unfinished and begins a sequence of its own.
+      state_ = State::kEscape;
+      FeedByte(byte, out);
+      return;
     case State::kEscape:
+      if (IsStringIntroducer(byte)) {
+        BeginString(byte == ']', false);
+        return;
+      }
       if (byte == '[' || byte == 'O') {
         state_ = byte == '[' ? State::kCsi : State::kSs3;
         parameters_ = Parameters{};
@@ -288,6 +320,11 @@ void KeyParser::Ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
     pending_since_ = now_;
     return;
   }
+  if (IsEightBitStringIntroducer(byte)) {
+    // Never a character: in UTF-8 a continuation byte alone, and below 8-bit meta.
+    BeginString(byte == kEightBitOsc, true);
+    return;
+  }
   if (byte >= 0x80) {
     if (eight_bit_meta_) {
       if (byte >= 0xC2 && byte <= 0xF4) {
@@ -309,6 +346,34 @@ void KeyParser::Ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
     return;
   }
   if (const KeyStroke* key = KeyForCharacter(byte)) out.push_back(KeyEvent{*key});
+}
+
+void KeyParser::BeginString(bool osc, bool eight_bit) {
+  state_ = State::kString;
+  string_osc_ = osc;
+  string_eight_bit_ = eight_bit;
+  string_length_ = 0;
+  pending_since_ = now_;
+}
+
+void KeyParser::StringByte(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  pending_since_ = now_;  // the timeout counts from the string's last byte
+  if (string_length_ == kStringLimit) {
+    state_ = State::kGround;  // given up: this byte and what follows are keys
+    Ground(byte, out);
+    return;
+  }
+  if (byte == 0x1B) {
+    state_ = State::kStringEscape;
+    return;
+  }
+  // 9Ch ends only a string begun in 8-bit form: in one begun by ESC the terminal
+  // writes UTF-8, where 9Ch is a continuation byte (as in U+00DC).
+  const bool terminator = (string_osc_ && byte == kBel) || (string_eight_bit_ && byte == kEightBitSt);
+  ++string_length_;
+  if (terminator || byte == kCan || byte == kSub) {
+    state_ = State::kGround;
+  }
 }
 
 void KeyParser::EightBitMeta(std::uint8_t low_seven_bits, std::vector<KeyEvent>& out) {

@@ -15,7 +15,14 @@
 // (Replies), which arrive in the same stream.
 //
 // Unknown or malformed sequences are read to their end and dropped whole; nothing
-// of them is ever delivered as keys. Numbers in a sequence may be of any length:
+// of them is ever delivered as keys. So are the string controls (DCS, SOS, PM, APC
+// and OSC, as ESC P, X, ^, _, ] or as the 8-bit 90h, 98h, 9Eh, 9Fh, 9Dh): a
+// terminal's answers come in them, and their text must not pass for keys. One ends
+// at its terminator (ST: ESC \, or 9Ch for a string begun in 8-bit form; BEL too
+// for OSC), or when CAN or SUB cancels it, or at any other ESC, which begins a new
+// sequence. So that a string that never ends cannot swallow the keyboard, it is
+// also given up, dropped, after kEscapeTimeout without a byte of it, or once it is
+// kStringLimit bytes long (what follows is then read as keys). Numbers in a sequence may be of any length:
 // they saturate, and a number too large for any key makes the sequence name none.
 #pragma once
 
@@ -35,6 +42,12 @@ class KeyParser {
   // Long enough for a sequence's bytes to follow their ESC through a terminal, a
   // multiplexer or an ssh link; short enough that Esc feels immediate.
   static constexpr platform::Nanoseconds kEscapeTimeout = std::chrono::milliseconds(40);
+  // Terminals send a string whole, in one write, and the strings they answer with
+  // (reports of colours, titles, settings) are a few hundred bytes at most. A legacy
+  // terminal sends a string's introducer for Alt-Shift-P or -X, or Alt-^, -_ or -]:
+  // the timeout gives back the keys typed after it, the limit those of a paste or a
+  // held key that leaves no pause.
+  static constexpr std::size_t kStringLimit = 1024;
 
   // What the terminal said to the queries of the keyboard negotiation. Each query
   // asks for the kitty keyboard flags and then the primary device attributes, so
@@ -67,7 +80,8 @@ class KeyParser {
   std::optional<platform::Nanoseconds> Deadline() const;
   // Resolves what is pending once its deadline has passed by `now`: a lone ESC is
   // Esc; with "[" or "O" after it, Alt with that key; a longer partial sequence is
-  // dropped; a lone lead byte under 8-bit meta is that meta key.
+  // dropped, and so is an unfinished string; a lone lead byte under 8-bit meta is
+  // that meta key.
   void Expire(platform::Nanoseconds now, std::vector<KeyEvent>& out);
   void Expire(platform::Nanoseconds now, std::vector<KeyStroke>& out);
 
@@ -82,7 +96,7 @@ class KeyParser {
   static constexpr int kSubfields = 3;
 
  private:
-  enum class State { kGround, kEscape, kCsi, kSs3, kUtf8Lead, kUtf8Tail };
+  enum class State { kGround, kEscape, kCsi, kSs3, kUtf8Lead, kUtf8Tail, kString, kStringEscape };
 
   struct Parameters {
     std::uint32_t values[kFields][kSubfields] = {};
@@ -101,6 +115,10 @@ class KeyParser {
   void Ground(std::uint8_t byte, std::vector<KeyEvent>& out);
   void Parameter(std::uint8_t byte);
   void EightBitMeta(std::uint8_t low_seven_bits, std::vector<KeyEvent>& out);
+  // Pre: a string's introducer has just been read (`osc`: it was OSC, which BEL
+  // may end too; `eight_bit`: in its 8-bit form, which 9Ch may end).
+  void BeginString(bool osc, bool eight_bit);
+  void StringByte(std::uint8_t byte, std::vector<KeyEvent>& out);
   // Pre: the final byte of "ESC [ params final" has just been read.
   void FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out);
   // Pre: the final byte of "ESC O [params] final" has just been read.
@@ -112,6 +130,9 @@ class KeyParser {
   bool malformed_ = false;  // the sequence being read will be dropped
   int utf8_tail_ = 0;       // continuation bytes still to skip
   std::uint8_t utf8_lead_ = 0;
+  bool string_osc_ = false;        // the string being read is an OSC
+  bool string_eight_bit_ = false;  // and began in 8-bit form
+  std::size_t string_length_ = 0;  // its bytes read so far
   bool eight_bit_meta_ = false;
   Replies replies_;
   std::optional<std::uint32_t> kitty_flags_this_round_;

@@ -73,7 +73,7 @@ TEST(KeyParser, SequencesBecomeKeys) {
       {"digits and symbols", "1!0)/?", {Plain(0x02), Shifted(0x02), Plain(0x0B), Shifted(0x0B), Plain(0x35), Shifted(0x35)}},
       {"letters and space", "qZ ", {Plain(0x10), Shifted(0x2C), Plain(0x39)}},
       {"ctrl letters", "\x01\x18\x11", {Ctrl(0x1E), Ctrl(0x2D), Ctrl(0x10)}},
-      {"alt letters", "\x1bx\x1bq\x1bX", {Alt(0x2D), Alt(0x10), KeyStroke{0x2D, false, true, false, true}}},
+      {"alt letters", "\x1bx\x1bq\x1bZ", {Alt(0x2D), Alt(0x10), KeyStroke{0x2C, false, true, false, true}}},
       {"keypad in application mode", "\x1bOm\x1bOk\x1bOM\x1bOj\x1bOo",
        {Plain(0x4A), Plain(0x4E), Grey(0x1C), Plain(0x37), Grey(0x35)}},
       {"keypad digits", "\x1bOp\x1bOq\x1bOu\x1bOx\x1bOy", {Plain(0x52), Plain(0x4F), Plain(0x4C), Plain(0x48), Plain(0x49)}},
@@ -97,6 +97,58 @@ TEST(KeyParser, SequencesBecomeKeys) {
     EXPECT_EQ(FeedAll(parser, c.bytes, platform::Nanoseconds(0)), c.keys) << c.name;
     EXPECT_FALSE(parser.Pending()) << c.name;
   }
+}
+
+// A terminal's strings are read to their end and dropped, whatever they hold: an
+// "x" after ESC X is no Alt-X, an "m" in a reply toggles no music.
+TEST(KeyParser, StringControlsAreDroppedWhole) {
+  const ParseCase cases[] = {
+      {"SOS with ST", "\x1bXx\x1b\\z", {Plain(0x2C)}},
+      {"DCS reply with an m", "\x1bP1$r0m\x1b\\z", {Plain(0x2C)}},
+      {"PM and APC", "\x1b^mq\x1b\\\x1b_Gm=1;x\x1b\\z", {Plain(0x2C)}},
+      {"OSC ended by BEL", "\x1b]11;rgb:ffff/0000/mmmm\az", {Plain(0x2C)}},
+      {"OSC ended by ST", "\x1b]2;mix\x1b\\z", {Plain(0x2C)}},
+      {"BEL does not end a DCS", "\x1bPm\am\x1b\\z", {Plain(0x2C)}},
+      {"8-bit DCS, SOS, PM, APC, OSC with 9Ch", "\x90m\x9c\x98x\x9c\x9em\x9c\x9fm\x9c\x9dm\az",
+       {Plain(0x2C)}},
+      {"8-bit string ended by ESC \\", "\x90qm\x1b\\z", {Plain(0x2C)}},
+      // In a string begun by ESC the terminal writes UTF-8: U+00DC is C3 9C.
+      {"9Ch inside a 7-bit string is text", "\x1b]2;\xc3\x9cm\x1b\\z", {Plain(0x2C)}},
+      {"CAN and SUB cancel a string", "\x1bPmm\x18z\x1bXxx\x1az", {Plain(0x2C), Plain(0x2C)}},
+      {"another ESC ends the string and is a sequence", "\x1bPmm\x1b[Az", {Grey(0x48), Plain(0x2C)}},
+      {"a string's length is bounded", "\x1bX" + std::string(KeyParser::kStringLimit, 'x') + "mz",
+       {Plain(0x32), Plain(0x2C)}},
+  };
+  for (const ParseCase& c : cases) {
+    KeyParser parser;
+    EXPECT_EQ(FeedAll(parser, c.bytes, platform::Nanoseconds(0)), c.keys) << c.name;
+    EXPECT_FALSE(parser.Pending()) << c.name;
+    KeyParser meta;  // the same where 8-bit meta is on
+    meta.SetEightBitMeta(true);
+    EXPECT_EQ(FeedAll(meta, c.bytes, platform::Nanoseconds(0)), c.keys) << c.name << ", 8-bit meta";
+  }
+}
+
+// A string that never ends is given up once nothing of it has come for the Esc
+// timeout: the introducer alone (a legacy terminal's Alt-Shift-X) quits nothing,
+// and what is typed afterwards is read again.
+TEST(KeyParser, AnUnendedStringIsGivenUpAtTheTimeout) {
+  KeyParser parser;
+  std::vector<KeyStroke> out = FeedAll(parser, "\x1bX", milliseconds(0));
+  const auto more = FeedAll(parser, "xm", milliseconds(30));  // still within it
+  out.insert(out.end(), more.begin(), more.end());
+  EXPECT_TRUE(out.empty());
+  ASSERT_EQ(parser.Deadline(), milliseconds(30) + KeyParser::kEscapeTimeout);
+  parser.Expire(milliseconds(30) + KeyParser::kEscapeTimeout - milliseconds(1), out);
+  EXPECT_TRUE(parser.Pending());
+  parser.Expire(milliseconds(30) + KeyParser::kEscapeTimeout, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(parser.Pending());
+  EXPECT_EQ(FeedAll(parser, "m", milliseconds(100)), std::vector<KeyStroke>{Plain(0x32)});
+  // An ESC last in the string, alone at the timeout, is the Esc key.
+  std::vector<KeyStroke> esc = FeedAll(parser, "\x1bPm\x1b", milliseconds(200));
+  parser.Expire(milliseconds(200) + KeyParser::kEscapeTimeout, esc);
+  EXPECT_EQ(esc, std::vector<KeyStroke>{Plain(0x01)});
 }
 
 struct EventCase {
