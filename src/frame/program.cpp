@@ -22,8 +22,12 @@ Program::Program(platform::Pc& pc, const data::ProgramData& data, music::MusicPl
       viewer_(viewer) {}
 
 void Program::Run() {
-  StartUp();
-  MainLoop();
+  try {
+    StartUp();
+    MainLoop();
+  } catch (const platform::StopRequested&) {
+    EndNow();
+  }
 }
 
 void Program::StartUp() {
@@ -66,6 +70,10 @@ void Program::ExitSequence() {
     elapsed += TicksBetween(last, now);
     last = now;
   }
+  EndNow();
+}
+
+void Program::EndNow() {
   music_.StopMusic();
   pc_.SetVideoMode3();
   pc_.PrintString(data_.exit_text);

@@ -1,6 +1,8 @@
 // The reader itself: start-up, the main key loop with its translation and dispatch
 // tables, and the exit sequence. Everything it does reaches the outside world
-// through the Pc; it ends only by Pc::Terminate (ProgramTerminated).
+// through the Pc; it ends only by Pc::Terminate (ProgramTerminated), and every
+// ending runs here: the exit sequence, or its tail alone when the host asks the
+// reader to stop.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +38,15 @@ class Program final : private menu::MenuActions {
   Program(platform::Pc& pc, const data::ProgramData& data, music::MusicPlayer& player,
           ArticleViewer* viewer = nullptr);
 
-  // StartUp, then MainLoop. Never returns: ends by throwing ProgramTerminated.
+  // StartUp, then MainLoop. Never returns: ends by throwing ProgramTerminated,
+  // through ExitSequence, or through EndNow when a wait of the host throws
+  // platform::StopRequested.
   [[noreturn]] void Run();
+
+  // The end of the exit sequence without the logo's pause: the music stopped, text
+  // mode 3, the credits, exit code 0. Every wait the host can stop in leaves the
+  // program between two steps, so this may follow any of them.
+  [[noreturn]] void EndNow();
 
   // The parts, for tests.
   void StartUp();

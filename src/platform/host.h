@@ -13,6 +13,11 @@
 
 namespace kvt8::platform {
 
+// Thrown out of WaitForInput by a host whose user asks the reader to stop from
+// outside it: the window closed, the page left. The program then ends at once, as
+// its exit sequence ends but without the logo's pause (frame::Program::EndNow).
+struct StopRequested {};
+
 // Monotonic time since an arbitrary origin fixed by the host.
 using Nanoseconds = std::chrono::nanoseconds;
 
@@ -42,7 +47,8 @@ class Host {
   // Blocks until keyboard input has been delivered to `sink` (one or more bytes) or
   // until `deadline` has passed, whichever comes first; without a deadline it waits
   // for input only (or for Wake). Returns true if it delivered anything. Runs on the
-  // program's thread; must not spin.
+  // program's thread; must not spin. Throws StopRequested when the user asks the
+  // reader to stop; a host that cannot be told so never does.
   virtual bool WaitForInput(ScanCodeSink& sink, std::optional<Nanoseconds> deadline) = 0;
 
   // Makes a WaitForInput in progress return early. Safe to call from any thread

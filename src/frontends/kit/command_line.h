@@ -17,10 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kvt8::kit {
+#include "frontends/kit/exit_codes.h"
 
-// Exit status for a command line that cannot be used: sysexits' EX_USAGE.
-inline constexpr int kUsageExit = 64;
+namespace kvt8::kit {
 
 // Tells whether an option's value is acceptable; nullptr accepts every value.
 using ValueCheck = bool (*)(std::string_view value);

@@ -50,8 +50,9 @@ std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& ins
                                     : installed_folder.string()) +
           "\n";
   text += "--where shows which one is used.\n";
-  text += "\nExit status: 0 when the reader ends, " + std::to_string(kUsageExit) +
-          " for a bad command line, 71 when it cannot start.\n";
+  text += "\nExit status: " + std::to_string(kReaderEndedExit) + " when the reader ends, " +
+          std::to_string(kUsageExit) + " for a bad command line, " +
+          std::to_string(kCannotStartExit) + " when it cannot start.\n";
   return text;
 }
 
@@ -112,6 +113,11 @@ Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* arg
   }
   launch.run = true;
   return launch;
+}
+
+int CannotStart(const FrontEnd& front_end, std::string_view why) {
+  Print(stderr, std::string(front_end.program) + ": " + std::string(why) + "\n");
+  return kCannotStartExit;
 }
 
 void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch) {

@@ -7,7 +7,9 @@
 //   const kvt8::kit::FrontEnd front_end{"kvt8", "...", kOptions, ""};
 //   const kvt8::kit::Launch launch = kvt8::kit::PrepareLaunch(front_end, argc, argv);
 //   if (!launch.run) return launch.exit_code;
-//   ... run the reader, hand the display back ...
+//   ... open the host (else return kvt8::kit::CannotStart(front_end, why)) ...
+//   ... make the Pc and the sound card, kvt8::kit::RunReader (run_reader.h) ...
+//   ... hand the display back ...
 //   kvt8::kit::WarnIfNoArticles(front_end, launch);
 //
 // Runs on the main thread before any other thread starts (it changes the current
@@ -49,6 +51,10 @@ Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* arg
 
 // The full --help text: usage, options, keys, where the articles are looked for.
 std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& installed_folder);
+
+// The reader cannot start or carry on: "<program>: <why>" on standard error.
+// Returns the exit code for it, kCannotStartExit.
+int CannotStart(const FrontEnd& front_end, std::string_view why);
 
 // One line on standard error when the chosen folder holds none of the articles.
 void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch);

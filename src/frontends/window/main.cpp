@@ -1,20 +1,17 @@
 // kvt8-window: the reader in a window of its own. Finds the folder that holds the
 // issue's article files and runs in it; the credits at exit go to standard output.
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "data/shipped_data.h"
-#include "frame/program.h"
 #include "frontends/kit/launch.h"
+#include "frontends/kit/run_reader.h"
 #include "frontends/sound/sdl_sound_card.h"
 #include "frontends/window/window_host.h"
 #include "platform/pc.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -35,9 +32,6 @@ constexpr kvt8::kit::FrontEnd kFrontEnd{
     "kvt8-window", "Reads issue #8 of the KVT magazine in a window, as a VGA text screen.",
     kWindowOptions, "  Window   Alt-Enter switches fullscreen on and off.\n"};
 
-// Exit status for a platform failure (no display): sysexits' EX_OSERR.
-constexpr int kPlatformFailure = 71;
-
 kvt8::window::WindowOptions OptionsFrom(const kvt8::kit::CommandLine& line) {
   kvt8::window::WindowOptions options;
   if (line.Has("square-pixels")) options.shape = kvt8::window::PixelShape::kSquare;
@@ -46,29 +40,6 @@ kvt8::window::WindowOptions OptionsFrom(const kvt8::kit::CommandLine& line) {
   // For measurements: where to log the time of each presented frame.
   if (const char* fd = std::getenv("KVT8_WINDOW_FRAME_LOG_FD")) options.frame_log_fd = std::atoi(fd);
   return options;
-}
-
-int RunReader(kvt8::window::WindowHost& host) {
-  const kvt8::data::ProgramData& data = kvt8::data::Shipped();
-  kvt8::platform::Pc pc(host);
-  // The sound player: the machine's sound card, as the reader sees it. Without an
-  // audio output it answers as no card, and the reader runs silent.
-  kvt8::sound::SdlSoundCard player(pc);
-  kvt8::viewer::Viewer viewer(pc, data);
-  kvt8::frame::Program program(pc, data, player, &viewer);
-  try {
-    program.Run();
-  } catch (const kvt8::platform::ProgramTerminated& end) {
-    return end.exit_code;
-  } catch (const kvt8::window::WindowClosed&) {
-    // Closed from the window manager: the end of the exit sequence, without its
-    // pause. Every wait the window can be closed in leaves the program between
-    // two steps, so stopping the music from here is as from the exit sequence.
-    program.Music().StopMusic();
-    pc.SetVideoMode3();
-    pc.PrintString(data.exit_text);
-    return 0;
-  }
 }
 
 }  // namespace
@@ -80,16 +51,18 @@ int main(int argc, char** argv) {
   try {
     host = std::make_unique<kvt8::window::WindowHost>(OptionsFrom(launch.command_line));
   } catch (const kvt8::window::WindowUnavailable& e) {
-    std::fprintf(stderr, "kvt8-window: %s\n", e.what());
-    return kPlatformFailure;
+    return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
   int exit_code = 0;
   try {
-    exit_code = RunReader(*host);
+    kvt8::platform::Pc pc(*host);
+    // The machine's sound card. Without an audio output it answers as no card, and
+    // the reader runs silent.
+    kvt8::sound::SdlSoundCard card(pc);
+    exit_code = kvt8::kit::RunReader(pc, card);
   } catch (const std::exception& e) {
     host.reset();
-    std::fprintf(stderr, "kvt8-window: %s\n", e.what());
-    return kPlatformFailure;
+    return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
   host.reset();  // closes the window if it is still open
   SDL_Quit();

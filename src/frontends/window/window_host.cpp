@@ -242,7 +242,7 @@ bool WindowHost::WaitForInput(platform::ScanCodeSink& sink,
 bool WindowHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      throw WindowClosed{};
+      throw platform::StopRequested{};
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       HandleKey(event.key);
@@ -250,7 +250,7 @@ bool WindowHost::Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          throw WindowClosed{};
+          throw platform::StopRequested{};
         case SDL_WINDOWEVENT_FOCUS_LOST:
           keyboard_.ReleaseAll(pending_keys_);
           break;

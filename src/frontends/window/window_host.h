@@ -47,10 +47,6 @@ struct WindowUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Thrown out of WaitForInput when the user closes the window from the window
-// manager. The reader then ends at once, as Alt-X does but without the pause.
-struct WindowClosed {};
-
 // The picture's shape, as the window's options name it.
 using vga::PixelShape;
 
@@ -87,7 +83,8 @@ class WindowHost final : public platform::Host {
   // deadline in a plain sleep; never spinning) until key bytes are delivered, the
   // deadline passes or Wake is called; window events met meanwhile are handled. A
   // key's release waits for the next call when its press is delivered in this one.
-  // Throws WindowClosed when the window is closed.
+  // Throws platform::StopRequested when the user closes the window from the window
+  // manager: the reader then ends at once, as Alt-X does but without the pause.
   bool WaitForInput(platform::ScanCodeSink& sink,
                     std::optional<platform::Nanoseconds> deadline) override;
   // Any thread.

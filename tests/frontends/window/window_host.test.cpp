@@ -149,7 +149,7 @@ TEST_F(WindowHostTest, AWaitEndsAtItsDeadlineOnAWakeOrWhenTheWindowIsClosed) {
   EXPECT_TRUE(sink.bytes.empty());
 
   PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
-  EXPECT_THROW(host_->WaitForInput(sink, std::nullopt), WindowClosed);
+  EXPECT_THROW(host_->WaitForInput(sink, std::nullopt), platform::StopRequested);
 }
 
 TEST_F(WindowHostTest, WithoutVsyncTheRetraceWaitFollowsA70HzClock) {
