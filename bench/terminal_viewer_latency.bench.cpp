@@ -1,11 +1,11 @@
 // kvt8 on a pty with an article open in the viewer: how long after a grey Down key
 // is written the scrolled window and counter have arrived on the terminal. The
-// viewer draws only at the next 70 Hz frame boundary, so the latency spreads over
-// one frame by design; the boundaries' phase is inferred from the presses (each
-// press's boundary lies between its write and the end of its output) to give the
-// time from the boundary to the last byte as well.
+// presses come 50 to 64 ms apart, so each finds the last redraw more than a frame
+// old and is drawn without waiting for one. A hundred presses of Down, then a
+// hundred of grey Up take the article back, and so on, so that every press scrolls;
+// the Up presses are reported apart.
 //
-//   build-vbench/bench/bench_terminal_viewer_latency
+//   build/bench/bench_terminal_viewer_latency
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,11 +47,6 @@ void SetPercentiles(benchmark::State& state, const std::string& name, const std:
   for (const auto& [suffix, p] : points) state.counters[name + "_" + suffix] = Percentile(values, p);
 }
 
-double PositiveModulo(double x, double m) {
-  const double r = std::fmod(x, m);
-  return r < 0 ? r + m : r;
-}
-
 void DownKeyLatencyInViewer(benchmark::State& state) {
   const auto presses = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
@@ -65,20 +60,20 @@ void DownKeyLatencyInViewer(benchmark::State& state) {
     }
 
     std::mt19937 random(12345);
-    std::uniform_real_distribution<double> jitter(0.0, kFrameNs);  // spreads the phase
-    std::vector<double> write_ns, arrive_ns, latency_ms, bytes;
+    std::uniform_real_distribution<double> jitter(0.0, kFrameNs);  // spreads the presses over a frame
+    std::vector<double> latency_ms, up_latency_ms, bytes;
     std::size_t silent = 0;
     for (std::size_t i = 0; i < presses; ++i) {
       const std::size_t before = reader.BytesRead();
       const auto written = Clock::now();
-      reader.Send("\x1b[B");
+      const bool down = (i / 100) % 2 == 0;
+      reader.Send(down ? "\x1b[B" : "\x1b[A");
       const bool got = reader.WaitFor([&] { return reader.BytesRead() > before; }, milliseconds(1000));
       if (got) {
         reader.WaitQuiet(kQuiet, milliseconds(1000));
-        write_ns.push_back(Ns(written));
-        arrive_ns.push_back(Ns(reader.LastOutputAt()));
-        latency_ms.push_back((arrive_ns.back() - write_ns.back()) / 1e6);
-        bytes.push_back(static_cast<double>(reader.BytesRead() - before));
+        const double latency = (Ns(reader.LastOutputAt()) - Ns(written)) / 1e6;
+        (down ? latency_ms : up_latency_ms).push_back(latency);
+        if (down) bytes.push_back(static_cast<double>(reader.BytesRead() - before));
       } else {
         ++silent;
       }
@@ -89,54 +84,16 @@ void DownKeyLatencyInViewer(benchmark::State& state) {
       }
     }
 
-    // The frame grid's phase: a boundary lies in [write, arrival] of every press.
-    // Take the phases (1 us steps) inside the most such intervals.
-    const std::size_t n = write_ns.size();
-    const auto steps = static_cast<int>(kFrameNs / 1000.0);
-    std::vector<int> hits(static_cast<std::size_t>(steps), 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      for (int s = 0; s < steps; ++s) {
-        const double phase = s * 1000.0;
-        if (PositiveModulo(phase - write_ns[i], kFrameNs) <= arrive_ns[i] - write_ns[i]) ++hits[static_cast<std::size_t>(s)];
-      }
-    }
-    const int best = *std::max_element(hits.begin(), hits.end());
-    // The run of best phases (circular): its last step is the latest boundary the
-    // data allows, i.e. the shortest time after the boundary.
-    int first_best = -1, last_best = -1, width = 0;
-    for (int s = 0; s < steps; ++s) {
-      if (hits[static_cast<std::size_t>(s)] != best) continue;
-      ++width;
-      const int prev = (s + steps - 1) % steps;
-      const int next = (s + 1) % steps;
-      if (hits[static_cast<std::size_t>(prev)] != best) first_best = s;
-      if (hits[static_cast<std::size_t>(next)] != best) last_best = s;
-    }
-    std::vector<double> after_boundary_min_ms, after_boundary_max_ms, wait_ms;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double latest = PositiveModulo(arrive_ns[i] - last_best * 1000.0, kFrameNs);
-      const double earliest = PositiveModulo(arrive_ns[i] - first_best * 1000.0, kFrameNs);
-      after_boundary_min_ms.push_back(latest / 1e6);
-      after_boundary_max_ms.push_back(earliest / 1e6);
-      wait_ms.push_back(latency_ms[i] - latest / 1e6);
-    }
-
-    state.counters["presses"] = static_cast<double>(n);
+    state.counters["down_presses"] = static_cast<double>(latency_ms.size());
+    state.counters["up_presses"] = static_cast<double>(up_latency_ms.size());
     state.counters["presses_without_output"] = static_cast<double>(silent);
     SetPercentiles(state, "latency", latency_ms,
-                   {{"min_ms", 0.0}, {"median_ms", 0.5}, {"p90_ms", 0.9}, {"max_ms", 1.0}});
+                   {{"min_ms", 0.0}, {"median_ms", 0.5}, {"p90_ms", 0.9}, {"p99_ms", 0.99}, {"max_ms", 1.0}});
+    SetPercentiles(state, "up_latency", up_latency_ms, {{"median_ms", 0.5}, {"p99_ms", 0.99}});
     SetPercentiles(state, "bytes_per_press", bytes, {{"median", 0.5}});
-    state.counters["phase_fit_presses"] = static_cast<double>(best);
-    state.counters["phase_window_us"] = static_cast<double>(width);
-    // After the boundary, taking the latest boundary the data allows (lower bound)
-    // and the earliest (upper bound).
-    SetPercentiles(state, "after_boundary_lo", after_boundary_min_ms,
-                   {{"min_ms", 0.0}, {"median_ms", 0.5}, {"max_ms", 1.0}});
-    SetPercentiles(state, "after_boundary_hi", after_boundary_max_ms, {{"median_ms", 0.5}, {"max_ms", 1.0}});
-    SetPercentiles(state, "wait", wait_ms, {{"min_ms", 0.0}, {"max_ms", 1.0}});
   }
 }
-BENCHMARK(DownKeyLatencyInViewer)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DownKeyLatencyInViewer)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,9 +1,14 @@
 // Time from an X key event to the frame that shows its effect, in kvt8-window under
 // Xvfb: the key goes in through XTest (the time taken just before), the frame's time
 // comes from the reader's frame log (just after its present returned), both on
-// CLOCK_MONOTONIC. In the menu a key is drawn at once; in the viewer a scroll first
-// waits for the end of the display frame (a 70 Hz clock without vsync), so there the
-// figure holds that wait, 0 to 14.3 ms, spread evenly.
+// CLOCK_MONOTONIC. In the menu a key is drawn at once; in the viewer too, since the
+// presses come more than a 70 Hz frame apart (without vsync a redraw waits only for
+// the frame of the one before it).
+//
+// HeldDownInViewer holds grey Down for a few seconds and lets the X server repeat
+// it: the frames per second while it repeats are the scroll rate a user sees, which
+// should be the server's repeat rate (25 a second by default), as long as that is
+// below the display's 70 frames a second.
 //
 //   build/bench/bench_window_key_latency
 #include <benchmark/benchmark.h>
@@ -68,8 +73,42 @@ void ViewerDownUp(benchmark::State& state) {
   }
 }
 
+void HeldDownInViewer(benchmark::State& state) {
+  const milliseconds held(state.range(0));
+  for (auto _ : state) {
+    kvt8::bench::WindowOnXvfb reader("dummy");
+    reader.TapAndWait("m");
+    if (!reader.OpenLargestArticle()) {
+      state.SkipWithError("could not open the article");
+      return;
+    }
+    std::vector<std::int64_t> frames;
+    const std::int64_t pressed = kvt8::bench::MonotonicNs();
+    const std::int64_t release_at = pressed + std::chrono::nanoseconds(held).count();
+    reader.Press("Down");
+    while (kvt8::bench::MonotonicNs() < release_at) {
+      const auto left = std::chrono::nanoseconds(release_at - kvt8::bench::MonotonicNs());
+      if (const auto frame = reader.NextFrame(std::chrono::duration_cast<milliseconds>(left) + milliseconds(1))) {
+        if (*frame < release_at) frames.push_back(*frame);
+      }
+    }
+    reader.Release("Down");
+    reader.Settle(milliseconds(200));
+    // The first frame is the press; the repeats start after the server's delay.
+    if (frames.size() < 3) {
+      state.SkipWithError("the held key was not repeated");
+      return;
+    }
+    const double repeating_s = static_cast<double>(frames.back() - frames[1]) / 1e9;
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["repeat_delay_ms"] = static_cast<double>(frames[1] - frames[0]) / 1e6;
+    state.counters["scroll_per_s"] = static_cast<double>(frames.size() - 2) / repeating_s;
+  }
+}
+
 BENCHMARK(MenuDownUp)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewerDownUp)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeldDownInViewer)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // this folder, built on top of this interface.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -70,17 +71,20 @@ class Host {
   // Bytes printed to standard output (code page 437, without the "$" terminator).
   virtual void WriteStandardOutput(std::span<const std::uint8_t> bytes) = 0;
 
-  // When a retrace wait that begins at `now` ends: the end of the display's next
-  // frame, never more than one frame away. By default the display runs at 70 Hz on
-  // this host's clock; a host whose presenting itself waits for the display's frame
+  // When a retrace wait that begins at `now` ends, given when the previous one
+  // ended (the redraw that followed it), if there was one. This default is for a
+  // display that gives no retrace to wait for: the wait ends at once when the last
+  // redraw is at least one 70 Hz frame old, otherwise when that frame is over, so a
+  // key in an idle viewer is drawn without delay and redraws still come at most
+  // once per frame. A host whose presenting itself waits for the display's frame
   // may end the wait sooner.
-  virtual Nanoseconds NextRetraceEnd(Nanoseconds now) {
-    constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-    constexpr std::int64_t kDisplayHz = 70;
-    // The next frame boundary strictly after now on a 70 Hz grid.
-    const std::int64_t frames = now.count() * kDisplayHz / kNanosPerSecond + 1;
-    return Nanoseconds((frames * kNanosPerSecond + kDisplayHz - 1) / kDisplayHz);
+  virtual Nanoseconds NextRetraceEnd(Nanoseconds now, std::optional<Nanoseconds> previous_end) {
+    if (!previous_end) return now;
+    return std::max(now, *previous_end + kDisplayFrame);
   }
+
+  // One frame of the 70 Hz display, rounded up so that frames never come faster.
+  static constexpr Nanoseconds kDisplayFrame{(1'000'000'000 + 69) / 70};
 };
 
 }  // namespace kvt8::platform

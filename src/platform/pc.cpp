@@ -64,8 +64,9 @@ void Pc::WaitUntil(Done done, std::optional<Nanoseconds> deadline, bool wake_for
 }
 
 void Pc::WaitRetrace() {
-  const Nanoseconds boundary = host_.NextRetraceEnd(host_.Now());
+  const Nanoseconds boundary = host_.NextRetraceEnd(host_.Now(), last_retrace_end_);
   WaitUntil([&] { return host_.Now() >= boundary; }, boundary, false);
+  last_retrace_end_ = host_.Now();
 }
 
 std::uint16_t Pc::ReadKey() {

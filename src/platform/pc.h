@@ -62,8 +62,9 @@ class Pc final : private ScanCodeSink {
   void SetBorderColour(std::uint8_t colour);
   std::uint8_t BorderColour() const { return border_colour_; }
 
-  // Blocks until the end of the display's next frame (Host::NextRetraceEnd, at most
-  // one frame), keyboard bytes still reaching the keyboard vector meanwhile.
+  // Blocks until the display's retrace ends (Host::NextRetraceEnd, at most one
+  // frame after the previous one), keyboard bytes still reaching the keyboard
+  // vector meanwhile.
   void WaitRetrace();
 
   // --- Keyboard ---
@@ -146,6 +147,8 @@ class Pc final : private ScanCodeSink {
   screen::TextScreen screen_;
   bool cursor_visible_ = true;
   std::uint8_t border_colour_ = 0;
+  // When the last retrace wait ended: the redraw after it began then.
+  std::optional<Nanoseconds> last_retrace_end_;
 
   KeyboardBios bios_;
   KeyInterruptHandler* keyboard_vector_ = &bios_;

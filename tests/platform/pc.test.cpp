@@ -98,14 +98,27 @@ TEST(PcKeyboard, AnInstalledHandlerTakesEveryByteAndTheBiosNone) {
   EXPECT_FALSE(pc.Bios().KeyAvailable());
 }
 
-TEST(PcDisplay, WaitRetraceEndsAtTheNextFrameBoundary) {
+// No retrace to wait for: a redraw waits only for the frame of the one before it.
+TEST(PcDisplay, WaitRetraceKeepsRedrawsOneFrameApartAndNoMore) {
   HeadlessHost host;
   Pc pc(host);
+  constexpr Nanoseconds kFrame = Host::kDisplayFrame;
   host.AdvanceClock(milliseconds(5));
   pc.WaitRetrace();
-  EXPECT_EQ(host.Now().count(), 14'285'715);  // 1 s / 70, rounded up
+  EXPECT_EQ(host.Now(), milliseconds(5)) << "the first redraw waits for nothing";
   pc.WaitRetrace();
-  EXPECT_EQ(host.Now().count(), 28'571'429);
+  EXPECT_EQ(host.Now(), milliseconds(5) + kFrame) << "the next one waits for the frame's end";
+  EXPECT_EQ(kFrame.count(), 14'285'715);  // 1 s / 70, rounded up
+  host.AdvanceClock(milliseconds(4));
+  pc.WaitRetrace();
+  EXPECT_EQ(host.Now(), milliseconds(5) + kFrame * 2) << "a redraw within the frame waits for its end";
+  host.AdvanceClock(milliseconds(200));
+  const Nanoseconds idle = host.Now();
+  pc.WaitRetrace();
+  EXPECT_EQ(host.Now(), idle) << "after a pause the redraw comes at once";
+  host.AdvanceClock(kFrame);
+  pc.WaitRetrace();
+  EXPECT_EQ(host.Now(), idle + kFrame) << "exactly one frame later is soon enough";
 }
 
 TEST(PcDos, PrintStringStopsAtTheDollar) {

@@ -341,10 +341,11 @@ void WindowHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   credits_on_terminal_ = true;
 }
 
-platform::Nanoseconds WindowHost::NextRetraceEnd(platform::Nanoseconds now) {
+platform::Nanoseconds WindowHost::NextRetraceEnd(platform::Nanoseconds now,
+                                                 std::optional<platform::Nanoseconds> previous_end) {
   // With vsync the present that follows the redraw is what waits for the frame.
   if (vsync_ && Showing()) return now;
-  return Host::NextRetraceEnd(now);
+  return Host::NextRetraceEnd(now, previous_end);
 }
 
 }  // namespace kvt8::window

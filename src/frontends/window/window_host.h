@@ -9,7 +9,8 @@
 // asks for its contents again), and only the text rows that changed go to the
 // texture. No cursor is ever shown. Where the renderer's presenting really waits
 // for the display's refresh (vsync), each present lasts until the next frame and
-// the retrace wait ends at once; otherwise the retrace wait follows a 70 Hz clock.
+// the retrace wait ends at once; otherwise it only keeps redraws at most one per
+// 70 Hz frame (Host::NextRetraceEnd).
 //
 // Threads and shared state. SDL's video and events run on the program's thread, as
 // SDL requires; every member below is that thread's alone, except:
@@ -96,7 +97,8 @@ class WindowHost final : public platform::Host {
   void VideoModeSet() override;
   void CursorShapeSet(std::uint8_t, std::uint8_t) override {}
   void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
-  platform::Nanoseconds NextRetraceEnd(platform::Nanoseconds now) override;
+  platform::Nanoseconds NextRetraceEnd(platform::Nanoseconds now,
+                                       std::optional<platform::Nanoseconds> previous_end) override;
 
   // The window is on the screen: open, and the display not handed back.
   bool Showing() const { return window_ != nullptr && !handed_back_; }

@@ -152,14 +152,13 @@ TEST_F(WindowHostTest, AWaitEndsAtItsDeadlineOnAWakeOrWhenTheWindowIsClosed) {
   EXPECT_THROW(host_->WaitForInput(sink, std::nullopt), platform::StopRequested);
 }
 
-TEST_F(WindowHostTest, WithoutVsyncTheRetraceWaitFollowsA70HzClock) {
+TEST_F(WindowHostTest, WithoutVsyncTheRetraceWaitOnlyKeepsRedrawsAFrameApart) {
   ASSERT_FALSE(host_->PresentWaitsForDisplay());  // SDL's software renderer
-  const Nanoseconds frame(1'000'000'000 / 70);
-  for (const Nanoseconds now : {Nanoseconds(0), Nanoseconds(5'000'000), frame * 3 + Nanoseconds(1)}) {
-    const Nanoseconds end = host_->NextRetraceEnd(now);
-    EXPECT_GT(end, now);
-    EXPECT_LE(end - now, frame + Nanoseconds(1));
-  }
+  const Nanoseconds frame = platform::Host::kDisplayFrame;
+  const Nanoseconds now(100'000'000);
+  EXPECT_EQ(host_->NextRetraceEnd(now, std::nullopt), now);
+  EXPECT_EQ(host_->NextRetraceEnd(now, now - frame * 2), now);
+  EXPECT_EQ(host_->NextRetraceEnd(now, now - Nanoseconds(5'000'000)), now - Nanoseconds(5'000'000) + frame);
 }
 
 }  // namespace
