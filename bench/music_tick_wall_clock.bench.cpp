@@ -44,16 +44,17 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
-#include "frontends/sound/sdl_sound_card.h"
-#include "music/adplug_music_player.h"
+#include "frontends/sound/sdl_audio_output.h"
+#include "music/audio_output.h"
 #include "music/background_music.h"
-#include "music/opl_emulators.h"
 #include "music/playout_clock.h"
 #include "music/stream_tick_driver.h"
+#include "music/streamed_sound_card.h"
 #include "platform/pc.h"
 
 namespace {
@@ -274,7 +275,8 @@ std::vector<double> SeeSdlTicks(double seconds) {
   UseDiskAudio();
   RealTimeHost host;
   kvt8::platform::Pc pc(host);
-  kvt8::sound::SdlSoundCard card(pc);
+  kvt8::sound::SdlAudioOutput output;
+  kvt8::music::StreamedSoundCard card(pc, output);
   kvt8::music::BackgroundMusic music(pc, card, kvt8::data::Shipped().song_module);
   music.SaveTickVector();
   music.StartMusic();
@@ -300,75 +302,58 @@ void BM_TickSpreadSdlDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_TickSpreadSdlDisk)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The reader's sound card on a simulated device: the song on Nuked OPL3 through
-// AdPlug, the stream driving the timer while a subsong plays, each callback's frames
-// heard when the card's playout clock says (one buffer after the callback, the
-// callbacks' jitter smoothed away), as the SDL card does. The device asks for
-// 1,024 frames every 1,024 frames of an exact clock, each callback late by
-// CallbackLateness. Its thread runs from construction to destruction.
-class SimulatedCard final : public kvt8::music::MusicPlayer, private kvt8::music::FrameSource {
+// The reader's sound card on a simulated device: the card's stream drives the
+// timer while a subsong plays, each callback's frames heard when the playout
+// clock says (one buffer after the callback, the callbacks' jitter smoothed
+// away), as on SDL's device. The device asks for 1,024 frames every 1,024 frames
+// of an exact clock, each callback late by CallbackLateness, on a thread of its
+// own from Start to Close.
+class SimulatedOutput final : public kvt8::music::AudioOutput {
  public:
-  SimulatedCard(kvt8::platform::Pc& pc, unsigned seed)
-      : pc_(pc),
-        emulator_(kvt8::music::MakeOplEmulator(kvt8::music::OplEmulator::kNuked, static_cast<int>(kRateHz))),
-        player_(*emulator_.chip),
-        renderer_(player_.Chip(), emulator_.channels),
-        ticks_(pc, *this, kRateHz),
-        playout_(kRateHz, kBufferLength),
-        random_(seed),
-        device_([this] { Run(); }) {}
-  ~SimulatedCard() override {
+  explicit SimulatedOutput(unsigned seed) : random_(seed) {}
+  ~SimulatedOutput() override { Close(); }
+  SimulatedOutput(const SimulatedOutput&) = delete;
+  SimulatedOutput& operator=(const SimulatedOutput&) = delete;
+
+  bool Open(std::uint32_t, kvt8::music::AudioSource& source) override {
+    source_ = &source;
+    return true;
+  }
+  void Start() override {
+    stop_.store(false);
+    device_ = std::thread([this] { Run(); });
+  }
+  void Close() override {
+    if (!device_.joinable()) return;
     stop_.store(true);
     device_.join();
   }
-  SimulatedCard(const SimulatedCard&) = delete;
-  SimulatedCard& operator=(const SimulatedCard&) = delete;
-
-  bool DetectCard() override { return true; }
-  void InitPlayer(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second) override {
-    StopDriving();
-    player_.InitPlayer(first, second);
-  }
-  void ResetPlayer() override {
-    StopDriving();
-    player_.ResetPlayer();
-  }
-  void StartSubsong(std::uint16_t subsong) override {
-    player_.StartSubsong(subsong);
-    pc_.SetExternalTickSource(true);
-    ticks_.SetDriving(true);
-  }
-  void AdvancePlayer() override { player_.AdvancePlayer(); }
-  void SetPlayerAttenuation(std::uint8_t low, std::uint8_t high, std::uint8_t first_high) override {
-    player_.SetPlayerAttenuation(low, high, first_high);
-  }
 
  private:
-  void Render(std::int16_t* stereo, std::size_t frames) override { renderer_.Render(stereo, frames); }
-  void StopDriving() {
-    if (!ticks_.Driving()) return;
-    ticks_.SetDriving(false);
-    pc_.SetExternalTickSource(false);
-  }
   void Run() {
     std::vector<std::int16_t> buffer(2 * kBufferFrames);
+    kvt8::music::PlayoutClock playout(kRateHz, kBufferLength);
     auto asks_at = Clock::now();
     while (!stop_.load()) {
       std::this_thread::sleep_until(asks_at + CallbackLateness(random_));
-      ticks_.Fill(buffer.data(), kBufferFrames, playout_.Buffer(pc_.GetHost().Now(), kBufferFrames));
+      source_->RenderAudio(buffer.data(), kBufferFrames, playout.Buffer(source_->Now(), kBufferFrames));
       asks_at += kBufferLength;
     }
   }
 
-  kvt8::platform::Pc& pc_;
-  kvt8::music::EmulatedChip emulator_;
-  kvt8::music::AdplugMusicPlayer player_;
-  kvt8::music::StereoRenderer renderer_;
-  kvt8::music::StreamTickDriver ticks_;
-  kvt8::music::PlayoutClock playout_;
+  kvt8::music::AudioSource* source_ = nullptr;
   std::mt19937 random_;
   std::atomic<bool> stop_{false};
-  std::thread device_;  // last: it uses everything above
+  std::thread device_;
+};
+
+// A sound card with the output it plays through, made for one run.
+template <typename Output>
+struct CardOnOutput {
+  template <typename... Args>
+  CardOnOutput(kvt8::platform::Pc& pc, Args&&... args) : output(std::forward<Args>(args)...), card(pc, output) {}
+  Output output;
+  kvt8::music::StreamedSoundCard card;
 };
 
 double Seconds(Nanoseconds t) { return std::chrono::duration<double>(t).count(); }
@@ -418,7 +403,7 @@ std::vector<PauseTrace> TraceExitPauses(MakeCard make_card) {
     RealTimeHost host;
     kvt8::platform::Pc pc(host);
     auto card = make_card(pc, run);
-    kvt8::frame::Program program(pc, kvt8::data::Shipped(), *card);
+    kvt8::frame::Program program(pc, kvt8::data::Shipped(), card->card);
     const auto after = std::chrono::milliseconds(400) + std::chrono::microseconds(random() % 30'000);
     host.ScriptKeys({kAlt, kX, kX | 0x80, kAlt | 0x80}, host.Now() + after);
     try {
@@ -493,7 +478,9 @@ void BM_ExitPauseSimulated(benchmark::State& state) {
   std::vector<PauseTrace> traces;
   for (auto _ : state) {
     traces = TraceExitPauses(
-        [](kvt8::platform::Pc& pc, int run) { return std::make_unique<SimulatedCard>(pc, 100u + static_cast<unsigned>(run)); });
+        [](kvt8::platform::Pc& pc, int run) {
+          return std::make_unique<CardOnOutput<SimulatedOutput>>(pc, 100u + static_cast<unsigned>(run));
+        });
   }
   ReportPauses(state, traces, "", kPeriodS);
   ReportPauseParts(state, traces, "simulated device");
@@ -512,7 +499,8 @@ void BM_ExitPauseSdlDisk(benchmark::State& state) {
   const double driver_period = FittedPeriod(paced);
   std::vector<PauseTrace> traces;
   for (auto _ : state) {
-    traces = TraceExitPauses([](kvt8::platform::Pc& pc, int) { return std::make_unique<kvt8::sound::SdlSoundCard>(pc); });
+    traces = TraceExitPauses(
+        [](kvt8::platform::Pc& pc, int) { return std::make_unique<CardOnOutput<kvt8::sound::SdlAudioOutput>>(pc); });
   }
   ReportPauses(state, traces, "", kPeriodS);
   // The same pauses counted in the periods the driver really keeps: the timer

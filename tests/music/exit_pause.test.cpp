@@ -1,6 +1,7 @@
 // The exit pause follows the music's timer: 65 ticks at the song's rate while it
 // plays, at the standard rate once M has switched it off. The real program on the
-// headless PC (virtual clock), with the AdPlug player on a recording chip.
+// headless PC (virtual clock), with the AdPlug player on a recording chip, and
+// the reader's sound card on a simulated audio device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +11,9 @@
 #include "data/shipped_data.h"
 #include "frame/program.h"
 #include "music/adplug_music_player.h"
-#include "music/stream_tick_driver.h"
+#include "music/audio_output.h"
 #include "music/recording_opl.h"
+#include "music/streamed_sound_card.h"
 #include "platform/headless_host.h"
 
 namespace kvt8::music {
@@ -55,63 +57,35 @@ INSTANTIATE_TEST_SUITE_P(MusicOnAndOff, ExitPause,
                          ::testing::Values(PauseCase{false, 17045.0},    // about 0.93 s
                                            PauseCase{true, 65536.0}));  // about 3.57 s
 
-// The song's player on an audio stream, as the sound card runs it: while a subsong
-// plays, the stream's callbacks drive the timer.
-class StreamedPlayer final : public MusicPlayer, private FrameSource {
+// An audio device beside a headless host, on its virtual clock and its one
+// thread: while the program waits, the device asks for a buffer every 1,024
+// frames, each buffer heard one buffer after it was asked for.
+class SimulatedOutput final : public AudioOutput {
  public:
-  StreamedPlayer(platform::Pc& pc, std::uint32_t rate_hz) : pc_(pc), player_(chip_), ticks_(pc, *this, rate_hz) {}
+  explicit SimulatedOutput(std::size_t buffer_frames) : frames_(buffer_frames), buffer_(2 * buffer_frames) {}
 
-  StreamTickDriver& Stream() { return ticks_; }
-  bool DetectCard() override { return true; }
-  void InitPlayer(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second) override {
-    Stop();
-    player_.InitPlayer(first, second);
+  bool Open(std::uint32_t frames_per_second, AudioSource& source) override {
+    rate_ = frames_per_second;
+    source_ = &source;
+    return true;
   }
-  void ResetPlayer() override {
-    Stop();
-    player_.ResetPlayer();
-  }
-  void StartSubsong(std::uint16_t subsong) override {
-    player_.StartSubsong(subsong);
-    pc_.SetExternalTickSource(true);
-    ticks_.SetDriving(true);
-  }
-  void AdvancePlayer() override { player_.AdvancePlayer(); }
-  void SetPlayerAttenuation(std::uint8_t low, std::uint8_t high, std::uint8_t first_high) override {
-    player_.SetPlayerAttenuation(low, high, first_high);
+  void Start() override { started_ = true; }
+  void Close() override {
+    source_ = nullptr;
+    started_ = false;
   }
 
- private:
-  void Render(std::int16_t* stereo, std::size_t frames) override { std::fill_n(stereo, 2 * frames, 0); }
-  void Stop() {
-    if (!ticks_.Driving()) return;
-    ticks_.SetDriving(false);
-    pc_.SetExternalTickSource(false);
+  // When the device asks next, if it plays.
+  std::optional<platform::Nanoseconds> NextCallback() const {
+    if (!started_) return std::nullopt;
+    return CallbackAt(callbacks_);
   }
-
-  platform::Pc& pc_;
-  RecordingOpl chip_;
-  AdplugMusicPlayer player_;
-  StreamTickDriver ticks_;
-};
-
-// A headless host with an audio device beside it: while the program waits, the
-// device's callbacks come every buffer on the virtual clock, each buffer heard one
-// buffer after its callback.
-class HostWithAudio final : public platform::HeadlessHost {
- public:
-  HostWithAudio(std::size_t buffer_frames, std::uint32_t rate_hz)
-      : frames_(buffer_frames), rate_(rate_hz), buffer_(2 * buffer_frames) {}
-  void Attach(StreamTickDriver* stream) { stream_ = stream; }
-
-  bool WaitForInput(platform::ScanCodeSink& sink, std::optional<platform::Nanoseconds> deadline) override {
-    const platform::Nanoseconds callback = CallbackAt(callbacks_);
-    const bool got = HeadlessHost::WaitForInput(sink, deadline ? std::min(*deadline, callback) : callback);
-    while (stream_ != nullptr && Now() >= CallbackAt(callbacks_)) {
-      stream_->Fill(buffer_.data(), frames_, CallbackAt(callbacks_) + CallbackAt(1));
+  // Every buffer the device has asked for by `now`.
+  void Play(platform::Nanoseconds now) {
+    while (started_ && now >= CallbackAt(callbacks_)) {
+      source_->RenderAudio(buffer_.data(), frames_, CallbackAt(callbacks_) + CallbackAt(1));
       ++callbacks_;
     }
-    return got;
   }
 
  private:
@@ -120,10 +94,28 @@ class HostWithAudio final : public platform::HeadlessHost {
   }
 
   std::size_t frames_;
-  std::uint32_t rate_;
+  std::uint32_t rate_ = 1;
   std::vector<std::int16_t> buffer_;
-  StreamTickDriver* stream_ = nullptr;
+  AudioSource* source_ = nullptr;
+  bool started_ = false;
   std::uint64_t callbacks_ = 0;
+};
+
+// A headless host whose waits let the simulated device play.
+class HostWithAudio final : public platform::HeadlessHost {
+ public:
+  explicit HostWithAudio(SimulatedOutput& output) : output_(output) {}
+
+  bool WaitForInput(platform::ScanCodeSink& sink, std::optional<platform::Nanoseconds> deadline) override {
+    std::optional<platform::Nanoseconds> until = deadline;
+    if (const auto callback = output_.NextCallback()) until = until ? std::min(*until, *callback) : *callback;
+    const bool got = HeadlessHost::WaitForInput(sink, until);
+    output_.Play(Now());
+    return got;
+  }
+
+ private:
+  SimulatedOutput& output_;
 };
 
 // Alt-X at moments spread over one callback and one tick period: the pause, from
@@ -132,16 +124,16 @@ class HostWithAudio final : public platform::HeadlessHost {
 class ExitPauseOnTheStream : public ::testing::TestWithParam<int> {};
 
 TEST_P(ExitPauseOnTheStream, LastsSixtyFourToSixtyFivePeriodsOfTheSong) {
-  constexpr std::uint32_t kRate = 48000;
-  HostWithAudio host(1024, kRate);
+  constexpr std::uint32_t kRate = StreamedSoundCard::kRateHz;
+  SimulatedOutput output(1024);
+  HostWithAudio host(output);
   platform::Pc pc(host);
-  StreamedPlayer player(pc, kRate);
-  host.Attach(&player.Stream());
-  frame::Program program(pc, data::Shipped(), player);
+  StreamedSoundCard card(pc, output);
+  frame::Program program(pc, data::Shipped(), card);
   const auto key_at = std::chrono::milliseconds(500) + std::chrono::microseconds(GetParam() * 1370);
   host.QueueBytes({kAlt, kX, kX | 0x80, kAlt | 0x80}, key_at);
   EXPECT_THROW(program.Run(), platform::ProgramTerminated);
-  ASSERT_GT(player.Stream().Clock().FramesPlayed(), 48000u) << "the song did not drive the timer";
+  ASSERT_GT(card.Stream().Clock().FramesPlayed(), 48000u) << "the song did not drive the timer";
   const double pause_s = std::chrono::duration<double>(host.LastModeSetAt() - key_at).count();
   constexpr double kPeriod = 17045.0 / kInputHz;
   EXPECT_GE(pause_s, 64 * kPeriod - 1.0 / kRate);

@@ -8,8 +8,9 @@
 
 #include "frontends/kit/launch.h"
 #include "frontends/kit/run_reader.h"
-#include "frontends/sound/sdl_sound_card.h"
+#include "frontends/sound/sdl_audio_output.h"
 #include "frontends/terminal/terminal_host.h"
+#include "music/streamed_sound_card.h"
 #include "platform/pc.h"
 
 namespace {
@@ -20,8 +21,8 @@ constexpr std::array<kvt8::kit::OptionSpec, 1> kTerminalOptions{{
 }};
 
 constexpr kvt8::kit::FrontEnd kFrontEnd{
-    "kvt8", "Reads issue #8 of the KVT magazine in a terminal of at least 80x24.",
-    kTerminalOptions, ""};
+    "kvt8", "Reads issue #8 of the KVT magazine in a terminal of at least 80x24.", kTerminalOptions,
+    ""};
 
 }  // namespace
 
@@ -41,8 +42,9 @@ int main(int argc, char** argv) {
     // The machine's sound card. Without an audio output it answers as no card, and
     // the reader runs silent. Opening an output may block: an ending signal still
     // ends the reader meanwhile.
-    kvt8::sound::SdlSoundCard card(pc, {&kvt8::terminal::SignalRelay::EnterBlockingCall,
+    kvt8::sound::SdlAudioOutput output({&kvt8::terminal::SignalRelay::EnterBlockingCall,
                                         &kvt8::terminal::SignalRelay::LeaveBlockingCall});
+    kvt8::music::StreamedSoundCard card(pc, output);
     exit_code = kvt8::kit::RunReader(pc, card);
   } catch (const kvt8::terminal::TerminatedBySignal& ended) {
     signal_number = ended.signal_number;

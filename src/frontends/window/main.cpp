@@ -9,8 +9,9 @@
 
 #include "frontends/kit/launch.h"
 #include "frontends/kit/run_reader.h"
-#include "frontends/sound/sdl_sound_card.h"
+#include "frontends/sound/sdl_audio_output.h"
 #include "frontends/window/window_host.h"
+#include "music/streamed_sound_card.h"
 #include "platform/pc.h"
 
 namespace {
@@ -38,7 +39,8 @@ kvt8::window::WindowOptions OptionsFrom(const kvt8::kit::CommandLine& line) {
   options.fullscreen = line.Has("fullscreen");
   if (const auto scale = line.Value("scale")) options.scale = std::stoi(std::string(*scale));
   // For measurements: where to log the time of each presented frame.
-  if (const char* fd = std::getenv("KVT8_WINDOW_FRAME_LOG_FD")) options.frame_log_fd = std::atoi(fd);
+  if (const char* fd = std::getenv("KVT8_WINDOW_FRAME_LOG_FD"))
+    options.frame_log_fd = std::atoi(fd);
   return options;
 }
 
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     kvt8::platform::Pc pc(*host);
     // The machine's sound card. Without an audio output it answers as no card, and
     // the reader runs silent.
-    kvt8::sound::SdlSoundCard card(pc);
+    kvt8::sound::SdlAudioOutput output;
+    kvt8::music::StreamedSoundCard card(pc, output);
     exit_code = kvt8::kit::RunReader(pc, card);
   } catch (const std::exception& e) {
     host.reset();
