@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/pty_terminal.h"
 #include "support/reader_program.h"
@@ -139,6 +141,89 @@ TEST(BlockedOutsideTheLoop, OneSigtermEndsTheCreditsWriteToAFullPipe) {
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
   ExpectTerminalHandedBack(t, before);
 }
+
+// Started with standard error closed, or all three standard files, and a sound
+// card (SDL's disk audio) that M lets go of: the files the reader opens must not
+// take those numbers, or whatever is done to "standard error" (letting the card
+// go quiets it) is done to the terminal or the signal pipe instead. Alt-X must
+// still end with the credits, a SIGTERM just after M by that signal.
+struct ClosedFilesCase {
+  const char* name;
+  std::vector<int> closed;
+  milliseconds sigterm_after_m;  // 0: Alt-X instead
+};
+
+class ClosedStandardFiles : public ::testing::TestWithParam<ClosedFilesCase> {};
+
+TEST_P(ClosedStandardFiles, MusicOffThenTheReaderEndsAsItShould) {
+  const ClosedFilesCase& c = GetParam();
+  PtyProgram program = testing::ReaderProgram();
+  program.environment.push_back({"SDL_AUDIODRIVER", "disk"});
+  program.environment.push_back({"SDL_DISKAUDIOFILE", "/dev/null"});
+  // Each buffer lasts 200 ms: letting the card go waits for SDL's audio thread that
+  // long, time enough for the loop to meet whatever was done to standard error.
+  program.environment.push_back({"SDL_DISKAUDIODELAY", "200"});
+  program.closed_standard_fds = c.closed;
+  PtyTerminal t(program);
+  const termios before = FreshPtyModes();
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience)) << "no main menu";
+  t.Send("m");
+  if (c.sigterm_after_m > milliseconds(0)) {
+    Sleep(t, c.sigterm_after_m);
+    ::kill(t.Pid(), SIGTERM);
+  } else {
+    Sleep(t, milliseconds(300));
+    t.Send("\x1bx");
+  }
+  const auto status = t.WaitExit(milliseconds(10'000));
+  ASSERT_TRUE(status.has_value()) << "still running";
+  t.Drain();
+  if (c.sigterm_after_m > milliseconds(0)) {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "status " << *status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    // Standard output still open: the credits on the terminal.
+    const bool output_open = std::find(c.closed.begin(), c.closed.end(), 1) == c.closed.end();
+    if (output_open) {
+      EXPECT_NE(t.Output().find("\u2588\u2588  \u2584\u2588\u2580"), std::string::npos);
+    }
+  }
+  ExpectTerminalHandedBack(t, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtStartUp, ClosedStandardFiles,
+    ::testing::Values(ClosedFilesCase{"ErrorClosedAltX", {2}, milliseconds(0)},
+                      ClosedFilesCase{"ErrorClosedSigterm", {2}, milliseconds(5)},
+                      ClosedFilesCase{"AllClosedAltX", {0, 1, 2}, milliseconds(0)},
+                      ClosedFilesCase{"AllClosedSigterm", {0, 1, 2}, milliseconds(5)},
+                      ClosedFilesCase{"AllClosedSigtermLater", {0, 1, 2}, milliseconds(300)}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// With too few file descriptors for the signal pipe (4, 5) or the wake event (6)
+// beside the terminal: one line and status 71, and the terminal never touched.
+class FewFileDescriptors : public ::testing::TestWithParam<int> {};
+
+TEST_P(FewFileDescriptors, OneLineAnd71WithTheTerminalUntouched) {
+  PtyProgram program = testing::ReaderProgram();
+  program.open_files_limit = GetParam();
+  PtyTerminal t(program);
+  const termios before = FreshPtyModes();
+  const auto status = t.WaitExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "still running with " << GetParam() << " files";
+  t.Drain();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 71) << "status " << *status;
+  const std::string& output = t.Output();
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << "the terminal was written to: " << output;
+  EXPECT_EQ(output.rfind("kvt8: ", 0), 0u) << output;
+  EXPECT_NE(output.find("Too many open files"), std::string::npos) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  const termios after = t.Modes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(UlimitN, FewFileDescriptors, ::testing::Values(4, 5, 6));
 
 // SDL's disk audio writes to a FIFO nobody reads: opening it blocks at start-up.
 TEST(BlockedOutsideTheLoop, OneSigtermEndsAnAudioOpenThatBlocks) {

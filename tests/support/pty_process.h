@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,6 +35,11 @@ struct PtyProgram {
   int standard_output_fd = -1;       // >= 0: standard output is this fd of the caller's
   int rows = 25;
   int columns = 80;
+  // Of standard input, output and error: those to start the program with closed.
+  std::vector<int> closed_standard_fds;
+  // > 0: the program may have this many files open (RLIMIT_NOFILE), and it starts
+  // with nothing open beyond standard input, output and error.
+  int open_files_limit = 0;
 };
 
 // The modes a new pty starts with: what a program run on one finds there, and
@@ -164,6 +170,13 @@ class PtyProcess {
       ::close(fd);
     }
     if (program.standard_output_fd >= 0 && ::dup2(program.standard_output_fd, 1) < 0) _exit(126);
+    if (program.open_files_limit > 0) {
+      ::close_range(3, ~0U, 0);
+      const rlimit limit{static_cast<rlim_t>(program.open_files_limit),
+                         static_cast<rlim_t>(program.open_files_limit)};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
+    for (const int fd : program.closed_standard_fds) ::close(fd);
     std::vector<char*> args;
     for (const auto& a : program.argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

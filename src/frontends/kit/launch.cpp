@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "data/shipped_data.h"
+#include "frontends/kit/standard_descriptors.h"
 
 namespace kvt8::kit {
 namespace {
@@ -57,6 +58,7 @@ std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& ins
 }
 
 Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* argv) {
+  OpenClosedStandardDescriptors();  // before anything of ours opens a file
   Launch launch;
   launch.command_line = ParseCommandLine(argc, argv, front_end.options);
   const CommandLine& line = launch.command_line;

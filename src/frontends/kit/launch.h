@@ -43,7 +43,9 @@ struct Launch {
   MagazineSearch search;
 };
 
-// Parses argv and acts on it. --help and --version print to standard output, a
+// First opens any of standard input, output and error that is closed onto
+// /dev/null (standard_descriptors.h), so call it before anything opens a file.
+// Then parses argv and acts on it. --help and --version print to standard output, a
 // usage error prints one line to standard error; then run is false. Otherwise the
 // magazine folder is found and made the current directory, and run is true. A
 // --magazine folder that cannot be entered is a usage error.

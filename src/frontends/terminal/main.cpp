@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<kvt8::terminal::TerminalHost> host;
   try {
     host = kvt8::terminal::OpenTerminalHost(launch.command_line.Has("utf8"));
-  } catch (const kvt8::terminal::TerminalUnavailable& e) {
+  } catch (const std::exception& e) {
+    // No terminal, or none of what the host needs beside it (the signal pipe, the
+    // wake event): the terminal is not touched yet.
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
   int signal_number = 0;

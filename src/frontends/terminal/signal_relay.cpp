@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 #include "frontends/terminal/terminal_device.h"
 
@@ -74,7 +75,10 @@ void Install(int signal_number, void (*handler)(int), int flags, struct sigactio
 
 SignalRelay::SignalRelay() {
   if (g_pipe[0] >= 0) throw std::logic_error("one SignalRelay at a time");
-  if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2 failed");
+  if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_pipe[0] = g_pipe[1] = -1;
+    throw std::system_error(errno, std::generic_category(), "no pipe for the signals");
+  }
   g_ending_waiting.store(0);
   g_ending_seen.store(false);
   for (std::size_t i = 0; i < kRelayedCount; ++i) {

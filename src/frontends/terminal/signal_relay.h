@@ -27,6 +27,8 @@ namespace kvt8::terminal {
 
 class SignalRelay {
  public:
+  // Throws std::system_error when the pipe cannot be made (no file descriptors
+  // left); nothing is installed then.
   SignalRelay();
   SignalRelay(const SignalRelay&) = delete;
   SignalRelay& operator=(const SignalRelay&) = delete;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <system_error>
 
 #include "frontends/terminal/keyboard_protocol.h"
 #include "frontends/terminal/standard_output.h"
@@ -39,6 +40,9 @@ TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& opt
     : device_(std::move(device)), options_(options), renderer_(options.colours, options.charset) {
   if (options_.handle_signals) signals_.emplace();
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // Without it the sound card's ticks could not end a wait: the exit's pause would
+  // last for ever. Checked before the terminal is touched.
+  if (wake_fd_ < 0) throw std::system_error(errno, std::generic_category(), "no event to wake the reader");
   device_.Enter();
   const KeyboardMode mode = NegotiateKeyboardMode(
       device_, parser_, signals_ ? signals_->ReadFd() : -1, [this] { return Now(); }, events_);

@@ -53,7 +53,9 @@ struct TerminalHostOptions {
 class TerminalHost final : public platform::Host {
  public:
   // Takes over `device` and enters the reader's modes on it at once, then asks the
-  // terminal for its keyboard protocol (blocking for at most a moment).
+  // terminal for its keyboard protocol (blocking for at most a moment). Throws
+  // std::system_error, with the terminal untouched, when the file descriptors it
+  // needs beside the terminal's cannot be had.
   TerminalHost(TerminalDevice device, const TerminalHostOptions& options);
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -120,7 +122,8 @@ class TerminalHost final : public platform::Host {
 
 // Opens the controlling terminal and sets up a host on it, taking colours from
 // the environment and the character set from the locale (UTF-8 whatever the
-// locale when `force_utf8`). Throws TerminalUnavailable when there is no terminal.
+// locale when `force_utf8`). Throws TerminalUnavailable when there is no terminal,
+// and std::system_error as the host does.
 std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8 = false);
 
 // The words of the size notice for a terminal of `columns` x `rows`, broken into
