@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -29,6 +30,27 @@ std::atomic<int> g_blocking_calls{0};
 std::array<struct sigaction, kRelayedCount> g_previous_relayed{};
 std::array<struct sigaction, kCrashes.size()> g_previous_crashes{};
 struct sigaction g_previous_pipe{};
+// The crash handlers' own stack: a stack overflow leaves none to run them on. For
+// the thread that made the relay, the program's, where the reader's work runs.
+std::vector<unsigned char> g_crash_stack;
+stack_t g_previous_stack{};
+bool g_stack_installed = false;
+
+void InstallCrashStack() {
+  const long minimum = ::sysconf(_SC_SIGSTKSZ);
+  constexpr std::size_t kCrashStackBytes = 64 * 1024;  // the restore's few calls and more
+  g_crash_stack.resize(std::max(kCrashStackBytes, static_cast<std::size_t>(std::max(minimum, 0L))));
+  stack_t stack{};
+  stack.ss_sp = g_crash_stack.data();
+  stack.ss_size = g_crash_stack.size();
+  g_stack_installed = ::sigaltstack(&stack, &g_previous_stack) == 0;
+}
+
+void RemoveCrashStack() {
+  if (g_stack_installed) ::sigaltstack(&g_previous_stack, nullptr);
+  g_stack_installed = false;
+  g_crash_stack = {};
+}
 
 int RelayedAt(std::size_t i) { return i < kEnding.size() ? kEnding[i] : kControl[i - kEnding.size()]; }
 
@@ -84,8 +106,9 @@ SignalRelay::SignalRelay() {
   for (std::size_t i = 0; i < kRelayedCount; ++i) {
     Install(RelayedAt(i), OnRelayedSignal, SA_RESTART, g_previous_relayed[i]);
   }
+  InstallCrashStack();
   for (std::size_t i = 0; i < kCrashes.size(); ++i) {
-    Install(kCrashes[i], OnCrashSignal, SA_RESETHAND | SA_NODEFER, g_previous_crashes[i]);
+    Install(kCrashes[i], OnCrashSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, g_previous_crashes[i]);
   }
   Install(SIGPIPE, SIG_IGN, 0, g_previous_pipe);
 }
@@ -94,6 +117,7 @@ SignalRelay::~SignalRelay() {
   for (std::size_t i = 0; i < kRelayedCount; ++i) ::sigaction(RelayedAt(i), &g_previous_relayed[i], nullptr);
   for (std::size_t i = 0; i < kCrashes.size(); ++i) ::sigaction(kCrashes[i], &g_previous_crashes[i], nullptr);
   ::sigaction(SIGPIPE, &g_previous_pipe, nullptr);
+  RemoveCrashStack();
   ::close(g_pipe[0]);
   ::close(g_pipe[1]);
   g_pipe[0] = g_pipe[1] = -1;

@@ -5,7 +5,8 @@
 // - crash signals and those whose default is a core dump (SIGSEGV, SIGBUS, SIGFPE,
 //   SIGABRT, SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ): their handler restores the
 //   terminal on the spot (async-signal-safe) and lets the signal take its default
-//   course;
+//   course. They run on a stack of their own (sigaltstack, for the thread that
+//   made the relay), so that a stack overflow is answered too;
 // - the plain ending signals (SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2,
 //   SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT) are relayed and end the
 //   program from its loop, the terminal handed back in order;
