@@ -55,16 +55,14 @@ struct CellLook {
   int background = -1;  // -1: the glyph has no dark pixel
 };
 
-// The colours of a cell if its 9x16 pixels show exactly the glyph of `code`: the
-// font's 8 columns, and a 9th that repeats the 8th for C0h to DFh and is background
-// elsewhere.
+// The colours of a cell if its 9x16 pixels show exactly the glyph of `code`, all 9 of
+// the font's columns.
 std::optional<CellLook> ReadCell(const Screenshot& shot, int row, int column, std::uint8_t code) {
   const auto glyph = vga::GlyphRows(code);
-  const bool line_graphics = code >= 0xC0 && code <= 0xDF;
   std::optional<std::uint32_t> lit, dark;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 9; ++x) {
-      const bool on = x < 8 ? ((glyph[y] >> (7 - x)) & 1) != 0 : line_graphics && (glyph[y] & 1) != 0;
+      const bool on = vga::PixelLit(glyph[static_cast<std::size_t>(y)], x);
       const std::uint32_t pixel = shot.At(kMargin + column * 9 + x, kMargin + row * 16 + y);
       std::optional<std::uint32_t>& slot = on ? lit : dark;
       if (!slot) slot = pixel;
@@ -273,7 +271,7 @@ TEST_F(Kvt8Window, MenuInTheVgaFontAndColoursThenDownAndAltX) {
   const auto edge = ReadCell(shot, 0, 1, 0xC4);
   ASSERT_TRUE(edge.has_value());
   const auto horizontal = vga::GlyphRows(0xC4);
-  const int line_y = static_cast<int>(std::find(horizontal.begin(), horizontal.end(), 0xFF) - horizontal.begin());
+  const int line_y = static_cast<int>(std::find(horizontal.begin(), horizontal.end(), 0xFF80) - horizontal.begin());
   ASSERT_LT(line_y, 16);
   for (int x = kMargin + 9; x < kMargin + 25 * 9; ++x) {
     ASSERT_EQ(shot.At(x, kMargin + line_y), Rgb(edge->foreground)) << "gap at x " << x;

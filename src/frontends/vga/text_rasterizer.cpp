@@ -19,10 +19,6 @@ constexpr std::array<std::uint32_t, 16> kArgb = [] {
   return argb;
 }();
 
-// The VGA's line graphics codes: their ninth pixel column copies the eighth, so
-// horizontal lines and blocks run on into the next cell.
-constexpr bool ExtendsNinthColumn(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
-
 }  // namespace
 
 std::uint32_t ArgbOf(std::uint8_t vga_colour) { return kArgb[vga_colour & 0x0Fu]; }
@@ -64,16 +60,12 @@ void TextRasterizer::DrawCell(int row, int column, std::uint8_t character, std::
   // sets it, so it is ignored rather than shown as blinking or bright background.
   const std::uint32_t foreground = ArgbOf(attribute & 0x0Fu);
   const std::uint32_t background = ArgbOf((attribute >> 4) & 0x07u);
-  const bool extend = ExtendsNinthColumn(character);
   const auto glyph = GlyphRows(character);
   std::uint32_t* line = pixels_.data() + static_cast<std::size_t>(row * kCellHeight) * kTextWidth +
                         static_cast<std::size_t>(column * kCellWidth);
   for (int y = 0; y < kCellHeight; ++y, line += kTextWidth) {
-    const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
-    for (int x = 0; x < kGlyphWidth; ++x) {
-      line[x] = (bits & (0x80u >> x)) != 0 ? foreground : background;
-    }
-    line[kGlyphWidth] = extend && (bits & 0x01u) != 0 ? foreground : background;
+    const GlyphRow bits = glyph[static_cast<std::size_t>(y)];
+    for (int x = 0; x < kGlyphWidth; ++x) line[x] = PixelLit(bits, x) ? foreground : background;
   }
 }
 

@@ -1,5 +1,5 @@
 // Draws the 80x25 text screen as the VGA shows it in its colour text mode: cells of
-// 9x16 pixels, the 8x16 font, foreground and background from each cell's
+// 9x16 pixels, the VGA's font, foreground and background from each cell's
 // attribute. Pure pixels, no windowing: the window host copies the picture into its
 // texture. One thread uses a rasterizer at a time; it owns its pixel buffer.
 #pragma once
@@ -9,11 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "frontends/vga/vga_font.h"
 #include "screen/text_screen.h"
 
 namespace kvt8::vga {
 
-inline constexpr int kCellWidth = 9, kCellHeight = 16;
+inline constexpr int kCellWidth = kGlyphWidth, kCellHeight = kGlyphHeight;
 inline constexpr int kTextWidth = 720, kTextHeight = 400;  // 80x25 cells
 
 static_assert(kTextWidth == screen::kColumns * kCellWidth);

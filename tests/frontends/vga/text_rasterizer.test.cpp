@@ -56,9 +56,9 @@ TEST(TextRasterizer, CellTakesItsColoursFromTheAttributeWithBit7Ignored) {
     const std::uint32_t bg = ArgbOf(static_cast<std::uint8_t>(c.background));
     int mismatches = 0;
     for (int y = 0; y < kCellHeight; ++y) {
-      const std::uint8_t bits = GlyphRows('A')[static_cast<std::size_t>(y)];
+      const GlyphRow bits = GlyphRows('A')[static_cast<std::size_t>(y)];
       for (int x = 0; x < kCellWidth; ++x) {
-        const bool on = x < 8 && (bits & (0x80 >> x)) != 0;
+        const bool on = PixelLit(bits, x);
         mismatches += PixelAt(r, column * kCellWidth + x, row * kCellHeight + y) != (on ? fg : bg);
       }
     }
@@ -83,10 +83,10 @@ TEST(TextRasterizer, LineGraphicsJoinAcrossCellsAndOtherGlyphsKeepAGap) {
     TextRasterizer r;
     r.Update(s);
     const auto glyph = GlyphRows(c.code);
-    ASSERT_TRUE(std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t b) { return b & 1; }))
+    ASSERT_TRUE(std::any_of(glyph.begin(), glyph.end(), [](GlyphRow bits) { return PixelLit(bits, 7); }))
         << "code " << int{c.code};
     for (int y = 0; y < kCellHeight; ++y) {
-      const bool eighth_on = (glyph[static_cast<std::size_t>(y)] & 0x01) != 0;
+      const bool eighth_on = PixelLit(glyph[static_cast<std::size_t>(y)], 7);
       for (int k = 0; k < run; ++k) {
         const int ninth_x = (first_column + k) * kCellWidth + 8;
         const std::uint32_t expected = c.joins && eighth_on ? ArgbOf(15) : ArgbOf(1);
