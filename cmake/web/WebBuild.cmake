@@ -1,6 +1,6 @@
 # The web build (EMSCRIPTEN): the portable core, the compiled-in data and the web front
 # end compiled to wasm. The native-only parts (GTest, benchmark, SDL2, libvterm,
-# libpng, zlib, the terminal and window front ends) stay out of it.
+# libpng, the terminal and window front ends) stay out of it.
 include(ExternalProject)
 
 # C++ exceptions as JavaScript exceptions: they work together with ASYNCIFY, which the
@@ -17,7 +17,7 @@ set(KVT8_WEB_GENERATORS menu_tree_compiler exit_text_compiler screen_image_compi
   viewer_layout_compiler song_compiler)
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/generators ${CMAKE_BINARY_DIR}/generators)
 
-# The VGA font compiler, built natively (it needs zlib) and known here by its own name,
+# The VGA font compiler, built natively (it needs FreeType) and known here by its own name,
 # so a custom command can run `vga_font_compiler` in either build.
 set(host_tools_dir ${CMAKE_BINARY_DIR}/host-tools)
 ExternalProject_Add(kvt8_host_tools
