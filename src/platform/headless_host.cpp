@@ -1,5 +1,7 @@
 #include "platform/headless_host.h"
 
+#include "platform/pc_keys.h"
+
 namespace kvt8::platform {
 
 void HeadlessHost::QueueBytes(std::initializer_list<std::uint8_t> bytes, Nanoseconds after) {
@@ -13,10 +15,10 @@ void HeadlessHost::QueueBytes(const std::vector<std::uint8_t>& bytes, Nanosecond
 
 void HeadlessHost::QueueKeyPress(std::uint8_t make_code, bool grey, Nanoseconds after) {
   std::vector<std::uint8_t> bytes;
-  if (grey) bytes.push_back(0xE0);
+  if (grey) bytes.push_back(scan::kGreyPrefix);
   bytes.push_back(make_code);
   QueueBytes(bytes, after);
-  bytes.back() = static_cast<std::uint8_t>(make_code | 0x80);
+  bytes.back() = scan::BreakOf(make_code);
   QueueBytes(bytes);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/keyboard_bios.h"
 
+#include "platform/pc_keys.h"
+
 namespace kvt8::platform {
 namespace {
 
@@ -9,7 +11,7 @@ struct KeyRow {
 };
 
 // Scan code set 1, codes 00h to 58h, as the BIOS's function 00h reports them.
-constexpr KeyRow kKeys[0x59] = {
+constexpr KeyRow kKeys[scan::kF12 + 1] = {
     {0, 0, 0, 0},                               // 00
     {0x011B, 0x011B, 0x011B, 0},                // 01 Esc
     {0x0231, 0x0221, 0, 0x7800},                // 02 1 !
@@ -101,12 +103,28 @@ constexpr KeyRow kKeys[0x59] = {
     {0, 0, 0, 0},                               // 58 F12: no code from function 00h
 };
 
+// The key codes the program acts on are these keys' unshifted codes.
+constexpr bool IsUnshiftedCode(std::uint16_t code) {
+  return kKeys[key_code::ScanCodeOf(code)].normal == code;
+}
+static_assert(IsUnshiftedCode(key_code::kEsc) && IsUnshiftedCode(key_code::kEnter) &&
+              IsUnshiftedCode(key_code::kUp) && IsUnshiftedCode(key_code::kDown) &&
+              IsUnshiftedCode(key_code::kLeft) && IsUnshiftedCode(key_code::kRight) &&
+              IsUnshiftedCode(key_code::kMinus) && IsUnshiftedCode(key_code::kEquals) &&
+              IsUnshiftedCode(key_code::kKeypadMinus) && IsUnshiftedCode(key_code::kKeypadPlus));
+static_assert(kKeys[scan::kX].alt == key_code::kAltX && kKeys[scan::kQ].alt == key_code::kAltQ);
+
+// The three rows of letters: Q to P, A to L, Z to M.
 bool IsLetter(std::uint8_t make) {
-  return (make >= 0x10 && make <= 0x19) || (make >= 0x1E && make <= 0x26) ||
-         (make >= 0x2C && make <= 0x32);
+  return (make >= scan::kQ && make <= scan::kP) || (make >= scan::kA && make <= scan::kL) ||
+         (make >= scan::kZ && make <= scan::kM);
 }
 
-bool IsKeypadCursor(std::uint8_t make) { return make >= 0x47 && make <= 0x53 && make != 0x4A && make != 0x4E; }
+// The keypad's keys with a cursor role: all from 7 to period but minus and plus.
+bool IsKeypadCursor(std::uint8_t make) {
+  return make >= scan::kHome && make <= scan::kDelete && make != scan::kKeypadMinus &&
+         make != scan::kKeypadPlus;
+}
 
 }  // namespace
 
@@ -117,7 +135,7 @@ std::optional<std::uint16_t> TranslateMake(std::uint8_t make, bool grey, const S
   if (grey) {
     // The grey cursor block, grey Enter and grey slash: function 00h reports them
     // as their keypad twins in the cursor (unshifted) role, whatever Num Lock says.
-    if (make == 0x1C || make == 0x35) {
+    if (make == scan::kEnter || make == scan::kSlash) {
       code = s.alt ? 0 : (s.ctrl ? row.ctrl : row.normal);
     } else if (IsKeypadCursor(make)) {
       code = s.alt ? 0 : (s.ctrl ? row.ctrl : row.normal);
@@ -140,7 +158,7 @@ std::optional<std::uint16_t> TranslateMake(std::uint8_t make, bool grey, const S
 
 std::optional<ScanCodeReader::Key> ScanCodeReader::Read(std::uint8_t byte) {
   // Pause sends E1h 1Dh 45h (and E1h 9Dh C5h): not Ctrl and Num Lock, and no key.
-  if (byte == 0xE1) {
+  if (byte == scan::kPausePrefix) {
     pause_bytes_left_ = 2;
     return std::nullopt;
   }
@@ -148,28 +166,28 @@ std::optional<ScanCodeReader::Key> ScanCodeReader::Read(std::uint8_t byte) {
     --pause_bytes_left_;
     return std::nullopt;
   }
-  if (byte == 0xE0) {
+  if (byte == scan::kGreyPrefix) {
     prefix_e0_ = true;
     return std::nullopt;
   }
   const bool grey = prefix_e0_;
   prefix_e0_ = false;
-  return Key{static_cast<std::uint8_t>(byte & 0x7F), grey, (byte & 0x80) != 0};
+  return Key{scan::MakeOf(byte), grey, scan::IsBreak(byte)};
 }
 
 bool HeldModifiers::Follow(const ScanCodeReader::Key& key) {
   const bool down = !key.released;
   switch (key.make) {
-    case 0x2A:  // left Shift; E0 2A is the fake shift some keyboards send
+    case scan::kLeftShift:  // E0 2A is the fake shift some keyboards send
       if (!key.grey) left_shift_ = down;
       return true;
-    case 0x36:
+    case scan::kRightShift:
       if (!key.grey) right_shift_ = down;
       return true;
-    case 0x1D:
+    case scan::kCtrl:
       (key.grey ? right_ctrl_ : left_ctrl_) = down;
       return true;
-    case 0x38:
+    case scan::kAlt:
       (key.grey ? right_alt_ : left_alt_) = down;
       return true;
     default:
@@ -186,11 +204,11 @@ void KeyboardBios::OnKeyboardByte(std::uint8_t byte) {
   }
   switch (key->make) {
     // A lock key toggles on its first make only, not on the repeats while held.
-    case 0x3A:
+    case scan::kCapsLock:
       if (!key->released && !caps_lock_held_) state_.caps_lock = !state_.caps_lock;
       caps_lock_held_ = !key->released;
       break;
-    case 0x45:
+    case scan::kNumLock:
       if (key->grey) break;
       if (!key->released && !num_lock_held_) state_.num_lock = !state_.num_lock;
       num_lock_held_ = !key->released;

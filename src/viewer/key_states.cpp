@@ -8,13 +8,13 @@ void KeyStates::ClearKeyStates() {
 }
 
 void KeyStates::KeyInterrupt(std::uint8_t byte) {
-  if (byte == kPrefixByte) {
-    pending_prefix_ = 0x80;
+  if (byte == platform::scan::kGreyPrefix) {
+    pending_prefix_ = platform::scan::kGreyIndexBit;
     return;
   }
-  const auto index = static_cast<std::uint8_t>((byte & 0x7F) + pending_prefix_);
+  const auto index = static_cast<std::uint8_t>(platform::scan::MakeOf(byte) + pending_prefix_);
   pending_prefix_ = 0;
-  key_state_table_[index] = (byte & 0x80) == 0 ? 1 : 0;
+  key_state_table_[index] = platform::scan::IsBreak(byte) ? 0 : 1;
 }
 
 void KeyStates::ClearGreyKeys() {

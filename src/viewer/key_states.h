@@ -1,28 +1,30 @@
 // The viewer's own view of the keyboard: one flag per key, set by make codes and
-// cleared by break codes, keyed by scan code (set 1) with 80h added after an E0h
-// prefix, so the grey cursor keys sit 80h above their keypad twins.
+// cleared by break codes, at the key's index (platform::scan::KeyIndex: the make
+// code, 80h higher after the E0h prefix, so the grey cursor keys sit 80h above
+// their keypad twins).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "platform/pc_keys.h"
+
 namespace kvt8::viewer {
 
 // Key state indices of the keys the viewer acts on.
 namespace key_index {
-inline constexpr std::uint8_t kEsc = 0x01;
-inline constexpr std::uint8_t kEnter = 0x1C;
-inline constexpr std::uint8_t kGreyHome = 0xC7;
-inline constexpr std::uint8_t kGreyUp = 0xC8;
-inline constexpr std::uint8_t kGreyPgUp = 0xC9;
-inline constexpr std::uint8_t kGreyLeft = 0xCB;
-inline constexpr std::uint8_t kGreyRight = 0xCD;
-inline constexpr std::uint8_t kGreyEnd = 0xCF;
-inline constexpr std::uint8_t kGreyDown = 0xD0;
-inline constexpr std::uint8_t kGreyPgDn = 0xD1;
+namespace scan = platform::scan;
+inline constexpr std::uint8_t kEsc = scan::KeyIndex(scan::kEsc, false);
+inline constexpr std::uint8_t kEnter = scan::KeyIndex(scan::kEnter, false);
+inline constexpr std::uint8_t kGreyHome = scan::KeyIndex(scan::kHome, true);
+inline constexpr std::uint8_t kGreyUp = scan::KeyIndex(scan::kUp, true);
+inline constexpr std::uint8_t kGreyPgUp = scan::KeyIndex(scan::kPageUp, true);
+inline constexpr std::uint8_t kGreyLeft = scan::KeyIndex(scan::kLeft, true);
+inline constexpr std::uint8_t kGreyRight = scan::KeyIndex(scan::kRight, true);
+inline constexpr std::uint8_t kGreyEnd = scan::KeyIndex(scan::kEnd, true);
+inline constexpr std::uint8_t kGreyDown = scan::KeyIndex(scan::kDown, true);
+inline constexpr std::uint8_t kGreyPgDn = scan::KeyIndex(scan::kPageDown, true);
 }  // namespace key_index
-
-inline constexpr std::uint8_t kPrefixByte = 0xE0;
 
 class KeyStates {
  public:

@@ -34,6 +34,7 @@
 #include "frontends/terminal/key_stroke.h"
 #include "frontends/terminal/keyboard_model.h"
 #include "platform/keyboard_bios.h"
+#include "platform/pc_keys.h"
 #include "viewer/key_states.h"
 
 namespace {
@@ -42,6 +43,7 @@ using kvt8::platform::Nanoseconds;
 using kvt8::terminal::KeyAction;
 using kvt8::terminal::KeyEvent;
 using kvt8::terminal::KeyStroke;
+namespace scan = kvt8::platform::scan;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
@@ -94,14 +96,14 @@ std::vector<Key> ParseAll(const std::vector<Read>& reads, bool meta) {
   return keys;
 }
 
-// Key-state index of a byte after `prefixed`: set 1 code, 80h more after E0h.
-std::uint8_t IndexOf(std::uint8_t byte, bool prefixed) {
-  return static_cast<std::uint8_t>((byte & 0x7F) | (prefixed ? 0x80 : 0));
-}
+// Key-state index of a byte after `prefixed`.
+std::uint8_t IndexOf(std::uint8_t byte, bool prefixed) { return scan::KeyIndex(byte, prefixed); }
 std::uint8_t IndexOf(const KeyStroke& key) { return IndexOf(key.scan_code, key.grey); }
 
 // Left and right (grey) Shift, Ctrl and Alt.
-constexpr std::uint8_t kShifts[] = {0x2A, 0x36}, kCtrls[] = {0x1D, 0x9D}, kAlts[] = {0x38, 0xB8};
+constexpr std::uint8_t kShifts[] = {scan::kLeftShift, scan::kRightShift};
+constexpr std::uint8_t kCtrls[] = {scan::kCtrl, scan::KeyIndex(scan::kCtrl, true)};
+constexpr std::uint8_t kAlts[] = {scan::kAlt, scan::KeyIndex(scan::kAlt, true)};
 bool IsModifier(std::uint8_t index) {
   for (const auto* pair : {kShifts, kCtrls, kAlts}) {
     if (index == pair[0] || index == pair[1]) return true;
@@ -121,13 +123,13 @@ class ScanCodeChecker {
     while (bios_.TakeKey()) {
     }
     states_.KeyInterrupt(byte);
-    if (byte == kvt8::viewer::kPrefixByte) {
+    if (byte == scan::kGreyPrefix) {
       prefixed_ = true;
       return;
     }
     const std::uint8_t index = IndexOf(byte, prefixed_);
     prefixed_ = false;
-    const bool make = (byte & 0x80) == 0;
+    const bool make = !scan::IsBreak(byte);
     if (make) {
       if (!IsModifier(index)) Made(index);
     } else {
@@ -209,7 +211,8 @@ void CheckDownAsReported(const ScanCodeChecker& checker,
     released[IndexOf(event.key)] = event.action == KeyAction::kRelease;
   }
   for (std::size_t i = 0; i < 256; ++i) {
-    const KeyStroke key{static_cast<std::uint8_t>(i & 0x7F), (i & 0x80) != 0};
+    const auto index = static_cast<std::uint8_t>(i);
+    const KeyStroke key{scan::MakeOf(index), (index & scan::kGreyIndexBit) != 0};
     Check(checker.Down(i) == model.Down(key), "the stream and the model disagree on a key",
           static_cast<long>(i));
     Check(!(checker.Down(i) && released[i] && !IsModifier(static_cast<std::uint8_t>(i))),
@@ -294,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto whole = ParseAll<KeyEvent>(Pieces(stream, {}, Nanoseconds(0)), meta);
   for (const KeyEvent& event : whole) {
-    Check(event.key.scan_code != 0 && event.key.scan_code < 0x80,
+    Check(event.key.scan_code != 0 && !scan::IsBreak(event.key.scan_code),
           "a key whose scan code no make has", event.key.scan_code);
   }
   // The chosen pieces, within the Esc timeout of each other.

@@ -31,8 +31,8 @@ TEST_P(PollOrder, FirstFlagSetDecides) {
   const testing::IndexedText article(testing::ArticleWithBody(c.body_lines));
   KeyStates keys;
   for (std::uint8_t index : c.down) {
-    if (index >= 0x80) keys.KeyInterrupt(kPrefixByte);
-    keys.KeyInterrupt(index & 0x7F);
+    if ((index & platform::scan::kGreyIndexBit) != 0) keys.KeyInterrupt(platform::scan::kGreyPrefix);
+    keys.KeyInterrupt(platform::scan::MakeOf(index));
   }
   PollDecision decision =
       Poll(keys, article.Lines(), static_cast<std::uint16_t>(kBody + c.top), kBody, kHeight);

@@ -24,10 +24,10 @@ constexpr CharacterTable BuildTable() {
     std::uint8_t first_scan_code;
   };
   constexpr Row kRows[] = {
-      {"1234567890-=", "!@#$%^&*()_+", 0x02},
-      {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-      {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+      {"1234567890-=", "!@#$%^&*()_+", scan::kDigit1},
+      {"qwertyuiop[]", "QWERTYUIOP{}", scan::kQ},
+      {"asdfghjkl;'`", "ASDFGHJKL:\"~", scan::kA},
+      {"\\zxcvbnm,./", "|ZXCVBNM<>?", scan::kBackslash},
   };
   for (const Row& row : kRows) {
     for (std::size_t k = 0; row.plain[k] != '\0'; ++k) {
@@ -44,10 +44,10 @@ constexpr CharacterTable BuildTable() {
     set(control, t.keys[static_cast<std::size_t>(letter)].scan_code, false, true);
   }
   set('\0', scan::kSpace, false, true);  // Ctrl-Space
-  set('\x1c', 0x2B, false, true);        // Ctrl-backslash
-  set('\x1d', 0x1B, false, true);        // Ctrl-]
-  set('\x1e', 0x07, true, true);         // Ctrl-^
-  set('\x1f', 0x0C, true, true);         // Ctrl-_
+  set('\x1c', scan::kBackslash, false, true);     // Ctrl-backslash
+  set('\x1d', scan::kRightBracket, false, true);  // Ctrl-]
+  set('\x1e', scan::kDigit6, true, true);         // Ctrl-^
+  set('\x1f', scan::kMinus, true, true);          // Ctrl-_
   // Controls that terminals send for keys of their own.
   set('\r', scan::kEnter, false);
   set('\n', scan::kEnter, false, true);  // Ctrl-J, Ctrl-Enter on some terminals

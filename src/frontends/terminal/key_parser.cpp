@@ -32,9 +32,9 @@ std::optional<KeyStroke> CursorKeyFor(std::uint8_t final_byte) {
     case 'F': return Key(scan::kEnd, true);
     case 'E': return Key(scan::kKeypad5);
     case 'P': return Key(scan::kF1);
-    case 'Q': return Key(static_cast<std::uint8_t>(scan::kF1 + 1));
-    case 'R': return Key(static_cast<std::uint8_t>(scan::kF1 + 2));
-    case 'S': return Key(static_cast<std::uint8_t>(scan::kF1 + 3));
+    case 'Q': return Key(scan::kF2);
+    case 'R': return Key(scan::kF3);
+    case 'S': return Key(scan::kF4);
     default: return std::nullopt;
   }
 }
@@ -53,22 +53,19 @@ std::optional<KeyStroke> TildeKeyFor(std::uint32_t n) {
     default: break;
   }
   if (n >= 11 && n <= 15) return Key(static_cast<std::uint8_t>(scan::kF1 + n - 11));
-  if (n >= 17 && n <= 21) return Key(static_cast<std::uint8_t>(scan::kF1 + 5 + n - 17));
+  if (n >= 17 && n <= 21) return Key(static_cast<std::uint8_t>(scan::kF6 + n - 17));
   return std::nullopt;
 }
 
-// Keypad digits 0 to 9 in scan code order.
-constexpr std::uint8_t kKeypadDigits[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
-
 // Application keypad mode (ESC =): "SS3 x" for the keypad's own keys.
 std::optional<KeyStroke> KeypadKeyFor(std::uint8_t final_byte) {
-  if (final_byte >= 'p' && final_byte <= 'y') return Key(kKeypadDigits[final_byte - 'p']);
+  if (final_byte >= 'p' && final_byte <= 'y') return Key(scan::kKeypadDigits[final_byte - 'p']);
   switch (final_byte) {
     case 'M': return Key(scan::kEnter, true);
     case 'j': return Key(scan::kKeypadStar);
     case 'k': return Key(scan::kKeypadPlus);
     case 'm': return Key(scan::kKeypadMinus);
-    case 'n': return Key(scan::kDelete);
+    case 'n': return Key(scan::kKeypadPeriod);
     case 'o': return Key(scan::kSlash, true);
     default: return std::nullopt;
   }
@@ -87,9 +84,9 @@ std::optional<KeyStroke> CodeKeyFor(std::uint32_t code) {
   if (code < 128) return CharacterKeyFor(code);
   // The keypad, told from the grey keys, whatever its Num Lock says.
   constexpr std::uint32_t kKeypadFirst = 57399;  // KP_0 .. KP_9
-  if (code >= kKeypadFirst && code < kKeypadFirst + 10) return Key(kKeypadDigits[code - kKeypadFirst]);
+  if (code >= kKeypadFirst && code < kKeypadFirst + 10) return Key(scan::kKeypadDigits[code - kKeypadFirst]);
   switch (code) {
-    case 57409: return Key(scan::kDelete);           // KP_DECIMAL
+    case 57409: return Key(scan::kKeypadPeriod);     // KP_DECIMAL
     case 57410: return Key(scan::kSlash, true);      // KP_DIVIDE
     case 57411: return Key(scan::kKeypadStar);       // KP_MULTIPLY
     case 57412: return Key(scan::kKeypadMinus);      // KP_SUBTRACT

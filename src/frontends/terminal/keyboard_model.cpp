@@ -12,10 +12,10 @@ void AppendMake(const KeyStroke& key, std::vector<std::uint8_t>& out) {
 
 void AppendBreak(const KeyStroke& key, std::vector<std::uint8_t>& out) {
   if (key.grey) out.push_back(scan::kGreyPrefix);
-  out.push_back(static_cast<std::uint8_t>(key.scan_code | scan::kBreakBit));
-  if (key.alt) out.push_back(static_cast<std::uint8_t>(scan::kAlt | scan::kBreakBit));
-  if (key.ctrl) out.push_back(static_cast<std::uint8_t>(scan::kCtrl | scan::kBreakBit));
-  if (key.shift) out.push_back(static_cast<std::uint8_t>(scan::kLeftShift | scan::kBreakBit));
+  out.push_back(scan::BreakOf(key.scan_code));
+  if (key.alt) out.push_back(scan::BreakOf(scan::kAlt));
+  if (key.ctrl) out.push_back(scan::BreakOf(scan::kCtrl));
+  if (key.shift) out.push_back(scan::BreakOf(scan::kLeftShift));
 }
 
 void SynthesizedReleases::Accept(const KeyStroke& key, KeyAction action, platform::Nanoseconds) {
@@ -60,12 +60,13 @@ struct ModifierPair {
 };
 constexpr ModifierPair kModifierPairs[] = {
     {&KeyStroke::shift, scan::kLeftShift, scan::kRightShift},
-    {&KeyStroke::ctrl, scan::kCtrl, scan::kCtrl | 0x80u},
-    {&KeyStroke::alt, scan::kAlt, scan::kAlt | 0x80u},
+    {&KeyStroke::ctrl, scan::kCtrl, scan::KeyIndex(scan::kCtrl, true)},
+    {&KeyStroke::alt, scan::kAlt, scan::KeyIndex(scan::kAlt, true)},
 };
 
 KeyStroke KeyAt(std::size_t index) {
-  return KeyStroke{static_cast<std::uint8_t>(index & 0x7F), (index & 0x80) != 0};
+  const auto byte = static_cast<std::uint8_t>(index);
+  return KeyStroke{scan::MakeOf(byte), (byte & scan::kGreyIndexBit) != 0};
 }
 
 KeyStroke Plain(KeyStroke key) {

@@ -96,7 +96,7 @@ class ReportedReleases final : public KeyboardModel {
 
   // The key's place in the PC's key table: scan code, plus 80h when grey.
   static std::size_t Index(const KeyStroke& key) {
-    return static_cast<std::size_t>(key.scan_code & 0x7F) | (key.grey ? 0x80u : 0u);
+    return scan::KeyIndex(key.scan_code, key.grey);
   }
   void Make(const KeyStroke& key, std::vector<std::uint8_t>& out);
   void Break(const KeyStroke& key, std::vector<std::uint8_t>& out);

@@ -23,9 +23,6 @@ constexpr std::chrono::milliseconds kHandBackDrain{500};
 // signals get their turn under a flood.
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kReadChunksPerWake = 16;
-// The keys that still act while the size notice is up, with Alt: X and Q.
-constexpr std::uint8_t kScanX = 0x2D;
-constexpr std::uint8_t kScanQ = 0x10;
 
 std::optional<platform::Nanoseconds> Earliest(std::optional<platform::Nanoseconds> a,
                                               std::optional<platform::Nanoseconds> b) {
@@ -158,7 +155,8 @@ void TerminalHost::AcceptKey(const KeyEvent& event, platform::Nanoseconds now) {
   const KeyStroke& key = event.key;
   // Releases always pass: a key pressed before the notice must come up.
   if (notice_up_ && event.action != KeyAction::kRelease) {
-    const bool quits = key.alt && !key.ctrl && (key.scan_code == kScanX || key.scan_code == kScanQ);
+    // Alt-X and Alt-Q, which end the reader, still act while the notice is up.
+    const bool quits = key.alt && !key.ctrl && (key.scan_code == scan::kX || key.scan_code == scan::kQ);
     if (!quits) return;
   }
   keyboard_->Accept(key, event.action, now);
