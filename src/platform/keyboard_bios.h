@@ -20,9 +20,8 @@ class KeyInterruptHandler {
   ~KeyInterruptHandler() = default;
 };
 
-// Translates one make code to the key code "wait for a key" (function 00h) returns,
-// given the shift state; nullopt for keys that give no code (shift keys, and
-// combinations the BIOS ignores).
+// The shift and lock keys' state as the BIOS keeps it: which of Shift, Ctrl and Alt
+// are held, and whether Caps Lock and Num Lock are on.
 struct ShiftState {
   bool shift = false;
   bool ctrl = false;
@@ -30,6 +29,9 @@ struct ShiftState {
   bool caps_lock = false;
   bool num_lock = false;
 };
+// Translates one make code to the key code "wait for a key" (function 00h) returns,
+// given the shift state; nullopt for keys that give no code (shift keys, and
+// combinations the BIOS ignores).
 std::optional<std::uint16_t> TranslateMake(std::uint8_t make_code, bool grey,
                                            const ShiftState& state);
 

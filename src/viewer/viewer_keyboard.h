@@ -31,8 +31,9 @@ class ViewerKeyboard final : private platform::KeyInterruptHandler {
   // there into SavedKeyVector. Pre: not installed.
   void InstallKeyHandler();
   // The handler in SavedKeyVector back into the vector, if one is held, and
-  // SavedKeyVector emptied. Bytes still queued go on to that handler: they came
-  // after the byte that made the viewer leave.
+  // SavedKeyVector emptied. Bytes still queued are dropped, not passed on: they
+  // arrived while the viewer had the keyboard, and no key pressed in the viewer
+  // reaches the menu.
   void RemoveKeyHandler();
   // Runs KeyInterrupt for the oldest queued byte; false when none is queued.
   bool RunQueuedInterrupt();
