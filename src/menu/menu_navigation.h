@@ -46,7 +46,6 @@ class MenuNavigator {
 
   const MenuState& State() const { return state_; }
   std::uint8_t Depth() const { return static_cast<std::uint8_t>(frames_.size()); }
-  const MenuTree& Tree() const { return tree_; }
 
  private:
   void OpenSubmenu(TreeRef item);

@@ -24,7 +24,6 @@ void HeadlessHost::QueueKeyPress(std::uint8_t make_code, bool grey, Nanoseconds 
 
 void HeadlessHost::Present(const screen::TextScreen& screen) {
   shown_ = screen;
-  ++presents_;
 }
 
 bool HeadlessHost::WaitForInput(ScanCodeSink& sink, std::optional<Nanoseconds> deadline) {

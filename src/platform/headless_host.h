@@ -49,7 +49,6 @@ class HeadlessHost : public Host {
 
   // What the program showed and printed.
   const screen::TextScreen& Shown() const { return shown_; }
-  int PresentCount() const { return presents_; }
   int ModeSets() const { return mode_sets_; }
   // When the video mode was last set, and what the user saw just before.
   Nanoseconds LastModeSetAt() const { return mode_set_at_; }
@@ -67,7 +66,6 @@ class HeadlessHost : public Host {
   Nanoseconds now_{0};
   std::deque<Event> events_;
   screen::TextScreen shown_;
-  int presents_ = 0;
   int mode_sets_ = 0;
   Nanoseconds mode_set_at_{0};
   screen::TextScreen shown_at_mode_set_;

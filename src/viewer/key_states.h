@@ -38,7 +38,6 @@ class KeyStates {
   void ClearGreyKeys();
 
   bool IsDown(std::uint8_t index) const { return key_state_table_[index] != 0; }
-  const std::array<std::uint8_t, 256>& KeyStateTable() const { return key_state_table_; }
   std::uint8_t PendingPrefix() const { return pending_prefix_; }
 
  private:
