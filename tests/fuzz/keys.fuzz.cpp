@@ -4,8 +4,7 @@
 // The input's tail chooses where the stream is cut into reads, how far apart the
 // reads arrive and whether 8-bit meta is on; the rest is the stream. Checked:
 //  - the parser gives the same key events whether the stream comes in one read, in
-//    the chosen pieces, or a byte at a time (all within the Esc timeout), and its
-//    presses-only form gives exactly the events that are not releases;
+//    the chosen pieces, or a byte at a time (all within the Esc timeout);
 //  - every key it gives is a make code a PC keyboard could send;
 //  - fed as a terminal host feeds them (reads at their times, the timeouts run),
 //    each model's scan codes are sound: a break only for a key that is down, each
@@ -13,7 +12,8 @@
 //    reported (a flood may drop some), and the BIOS's Shift, Ctrl and Alt and the
 //    viewer's key-state table follow the stream byte for byte;
 //  - with releases made up (presses only): one key down at a time, the key typed
-//    last delivered last, and once everything has timed out nothing is down;
+//    last delivered last, once everything has timed out nothing is down, and the
+//    releases the host passes on too change nothing;
 //  - with releases reported: once the queue has gone through, the keys down are
 //    what the model says is down, and no key is down whose last report was its
 //    release.
@@ -79,14 +79,12 @@ std::vector<Read> Pieces(std::span<const std::uint8_t> stream, std::vector<std::
   return reads;
 }
 
-// What the parser gives for `reads` (KeyEvent or KeyStroke), each read preceded
-// by the Expire a host makes before reading, and a last Expire once all timeouts
-// have passed.
-template <typename Key>
-std::vector<Key> ParseAll(const std::vector<Read>& reads, bool meta) {
+// What the parser gives for `reads`, each read preceded by the Expire a host makes
+// before reading, and a last Expire once all timeouts have passed.
+std::vector<KeyEvent> ParseAll(const std::vector<Read>& reads, bool meta) {
   kvt8::terminal::KeyParser parser;
   parser.SetEightBitMeta(meta);
-  std::vector<Key> keys;
+  std::vector<KeyEvent> keys;
   for (const Read& read : reads) {
     parser.Expire(read.at, keys);
     parser.Feed(read.bytes, read.at, keys);
@@ -223,10 +221,12 @@ void CheckDownAsReported(const ScanCodeChecker& checker,
 // The reads fed as a terminal host feeds them: before each wait, resolve what
 // timed out and take one delivery from the model; sleep until the next read or
 // the next deadline; after the last read, on until nothing is left to do. The
-// model that passes releases on gets every event as reported; the other one the
-// keys pressed, each as a press.
+// model gets every event the parser gives, as the terminal host passes them on,
+// unless `pass_releases` is false; the one that makes releases up is checked
+// against the keys pressed alone. Returns the scan codes the model sent.
 template <typename Model>
-void RunHost(const std::vector<Read>& reads, bool meta) {
+std::vector<std::uint8_t> RunHost(const std::vector<Read>& reads, bool meta,
+                                  bool pass_releases = true) {
   constexpr bool reports_releases = std::is_same_v<Model, kvt8::terminal::ReportedReleases>;
   kvt8::terminal::KeyParser parser;
   parser.SetEightBitMeta(meta);
@@ -234,35 +234,27 @@ void RunHost(const std::vector<Read>& reads, bool meta) {
   std::vector<KeyEvent> reported;
   ScanCodeChecker checker(reported, !reports_releases);
   std::vector<KeyEvent> events;
-  std::vector<KeyStroke> strokes;
   std::vector<std::uint8_t> scan_codes;
+  std::vector<std::uint8_t> sent;
   std::size_t next = 0;
   Nanoseconds now = kStart;
   const auto accept = [&] {
     for (const KeyEvent& event : events) {
+      const bool release = event.action == KeyAction::kRelease;
+      if (release && !pass_releases) continue;
       model.Accept(event.key, event.action, now);
-      reported.push_back(event);
-    }
-    for (const KeyStroke& key : strokes) {
-      model.Accept(key, KeyAction::kPress, now);
-      reported.push_back({key, KeyAction::kPress});
+      if (reports_releases || !release) reported.push_back(event);
     }
     events.clear();
-    strokes.clear();
-  };
-  const auto parse = [&](auto&& feed) {
-    if constexpr (reports_releases)
-      feed(events);
-    else
-      feed(strokes);
-    accept();
   };
   for (int wakes = 0;; ++wakes) {
     Check(wakes < 1'000'000, "the keyboard model never settles");
-    parse([&](auto& out) { parser.Expire(now, out); });
+    parser.Expire(now, events);
+    accept();
     scan_codes.clear();
     model.TakeDue(now, scan_codes);
     for (const std::uint8_t byte : scan_codes) checker.Deliver(byte);
+    sent.insert(sent.end(), scan_codes.begin(), scan_codes.end());
     if (!scan_codes.empty()) continue;  // the program takes them and waits again
 
     std::optional<Nanoseconds> wake = Earliest(parser.Deadline(), model.Deadline(now));
@@ -270,7 +262,8 @@ void RunHost(const std::vector<Read>& reads, bool meta) {
     if (!wake) break;
     now = std::max(now, *wake);
     if (next < reads.size() && reads[next].at <= now) {
-      parse([&](auto& out) { parser.Feed(reads[next].bytes, now, out); });
+      parser.Feed(reads[next].bytes, now, events);
+      accept();
       ++next;
     }
   }
@@ -280,6 +273,7 @@ void RunHost(const std::vector<Read>& reads, bool meta) {
   } else {
     CheckDownAsReported(checker, model, reported);
   }
+  return sent;
 }
 
 }  // namespace
@@ -295,31 +289,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> stream = provider.ConsumeRemainingBytes<std::uint8_t>();
   for (std::size_t& cut : cuts) cut %= stream.size() + 1;
 
-  const auto whole = ParseAll<KeyEvent>(Pieces(stream, {}, Nanoseconds(0)), meta);
+  const auto whole = ParseAll(Pieces(stream, {}, Nanoseconds(0)), meta);
   for (const KeyEvent& event : whole) {
     Check(event.key.scan_code != 0 && !scan::IsBreak(event.key.scan_code),
           "a key whose scan code no make has", event.key.scan_code);
   }
   // The chosen pieces, within the Esc timeout of each other.
-  Check(ParseAll<KeyEvent>(Pieces(stream, cuts, microseconds(100)), meta) == whole,
+  Check(ParseAll(Pieces(stream, cuts, microseconds(100)), meta) == whole,
         "the keys change when the input is cut");
   if (stream.size() <= 256) {
     std::vector<std::size_t> every(stream.size());
     for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
-    Check(ParseAll<KeyEvent>(Pieces(stream, every, microseconds(10)), meta) == whole,
+    Check(ParseAll(Pieces(stream, every, microseconds(10)), meta) == whole,
           "the keys change when the input comes a byte at a time");
   }
-  std::vector<KeyStroke> pressed;
-  for (const KeyEvent& event : whole) {
-    if (event.action != KeyAction::kRelease) pressed.push_back(event.key);
-  }
-  Check(ParseAll<KeyStroke>(Pieces(stream, {}, Nanoseconds(0)), meta) == pressed,
-        "the presses-only keys are not the events less their releases");
 
   // As a host feeds it, to either model: all in one read, and paced at the chosen
-  // gap, where the timeouts may fall between the pieces.
+  // gap, where the timeouts may fall between the pieces. The model that makes
+  // releases up sends the same whether or not it is given the reported ones.
   for (const auto& reads : {Pieces(stream, {}, Nanoseconds(0)), Pieces(stream, cuts, gap)}) {
-    RunHost<kvt8::terminal::SynthesizedReleases>(reads, meta);
+    Check(RunHost<kvt8::terminal::SynthesizedReleases>(reads, meta) ==
+              RunHost<kvt8::terminal::SynthesizedReleases>(reads, meta, false),
+          "releases change what the presses-only model sends");
     RunHost<kvt8::terminal::ReportedReleases>(reads, meta);
   }
   return 0;

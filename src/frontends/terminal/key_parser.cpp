@@ -138,25 +138,12 @@ constexpr std::uint8_t kCan = 0x18;
 constexpr std::uint8_t kSub = 0x1A;
 constexpr std::uint8_t kEightBitSt = 0x9C;
 
-void KeepPressed(const std::vector<KeyEvent>& events, std::vector<KeyStroke>& out) {
-  for (const KeyEvent& e : events) {
-    if (e.action != KeyAction::kRelease) out.push_back(e.key);
-  }
-}
-
 }  // namespace
 
 void KeyParser::Feed(std::span<const std::uint8_t> bytes, platform::Nanoseconds now,
                      std::vector<KeyEvent>& out) {
   now_ = now;
   for (std::uint8_t byte : bytes) FeedByte(byte, out);
-}
-
-void KeyParser::Feed(std::span<const std::uint8_t> bytes, platform::Nanoseconds now,
-                     std::vector<KeyStroke>& out) {
-  events_.clear();
-  Feed(bytes, now, events_);
-  KeepPressed(events_, out);
 }
 
 std::optional<platform::Nanoseconds> KeyParser::Deadline() const {
@@ -180,12 +167,6 @@ void KeyParser::Expire(platform::Nanoseconds now, std::vector<KeyEvent>& out) {
     out.push_back(KeyEvent{key});
   }
   state_ = State::kGround;
-}
-
-void KeyParser::Expire(platform::Nanoseconds now, std::vector<KeyStroke>& out) {
-  events_.clear();
-  Expire(now, events_);
-  KeepPressed(events_, out);
 }
 
 void KeyParser::FeedByte(std::uint8_t byte, std::vector<KeyEvent>& out) {

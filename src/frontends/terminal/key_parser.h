@@ -71,10 +71,6 @@ class KeyParser {
   // Appends to `out` every key event completed by `bytes`, which arrived at `now`.
   void Feed(std::span<const std::uint8_t> bytes, platform::Nanoseconds now,
             std::vector<KeyEvent>& out);
-  // The same, keeping only the keys pressed (presses, repeats, taps), for callers
-  // that have no use for releases.
-  void Feed(std::span<const std::uint8_t> bytes, platform::Nanoseconds now,
-            std::vector<KeyStroke>& out);
   // When the pending ESC (or partial sequence, or UTF-8 lead byte) must be
   // resolved; none if nothing is pending that a timeout resolves.
   std::optional<platform::Nanoseconds> Deadline() const;
@@ -83,7 +79,6 @@ class KeyParser {
   // dropped, and so is an unfinished string; a lone lead byte under 8-bit meta is
   // that meta key.
   void Expire(platform::Nanoseconds now, std::vector<KeyEvent>& out);
-  void Expire(platform::Nanoseconds now, std::vector<KeyStroke>& out);
 
   bool Pending() const { return state_ != State::kGround; }
   const Replies& TerminalReplies() const { return replies_; }
@@ -137,7 +132,6 @@ class KeyParser {
   Replies replies_;
   std::optional<std::uint32_t> kitty_flags_this_round_;
   platform::Nanoseconds now_{0};
-  std::vector<KeyEvent> events_;  // for the KeyStroke overloads
 };
 
 }  // namespace kvt8::terminal

@@ -29,17 +29,32 @@ KeyStroke Shifted(std::uint8_t scan_code) { return KeyStroke{scan_code, false, t
 KeyStroke Ctrl(std::uint8_t scan_code) { return KeyStroke{scan_code, false, false, true}; }
 KeyStroke Alt(std::uint8_t scan_code) { return KeyStroke{scan_code, false, false, false, true}; }
 
-std::vector<KeyStroke> FeedAll(KeyParser& parser, const std::string& bytes, platform::Nanoseconds at) {
-  std::vector<KeyStroke> out;
-  parser.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at, out);
-  return out;
-}
-
 std::vector<KeyEvent> FeedEvents(KeyParser& parser, const std::string& bytes,
                                  platform::Nanoseconds at = platform::Nanoseconds(0)) {
   std::vector<KeyEvent> out;
   parser.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at, out);
   return out;
+}
+
+// The keys pressed (presses, repeats and taps) among `events`, in order.
+std::vector<KeyStroke> Pressed(const std::vector<KeyEvent>& events) {
+  std::vector<KeyStroke> keys;
+  for (const KeyEvent& e : events) {
+    if (e.action != KeyAction::kRelease) keys.push_back(e.key);
+  }
+  return keys;
+}
+
+std::vector<KeyStroke> FeedAll(KeyParser& parser, const std::string& bytes, platform::Nanoseconds at) {
+  return Pressed(FeedEvents(parser, bytes, at));
+}
+
+// The keys pressed among what Expire resolves at `now`, appended to `keys`.
+void ExpireInto(KeyParser& parser, platform::Nanoseconds now, std::vector<KeyStroke>& keys) {
+  std::vector<KeyEvent> events;
+  parser.Expire(now, events);
+  const std::vector<KeyStroke> pressed = Pressed(events);
+  keys.insert(keys.end(), pressed.begin(), pressed.end());
 }
 
 KeyEvent Press(KeyStroke k) { return KeyEvent{k, KeyAction::kPress}; }
@@ -139,15 +154,15 @@ TEST(KeyParser, AnUnendedStringIsGivenUpAtTheTimeout) {
   out.insert(out.end(), more.begin(), more.end());
   EXPECT_TRUE(out.empty());
   ASSERT_EQ(parser.Deadline(), milliseconds(30) + KeyParser::kEscapeTimeout);
-  parser.Expire(milliseconds(30) + KeyParser::kEscapeTimeout - milliseconds(1), out);
+  ExpireInto(parser, milliseconds(30) + KeyParser::kEscapeTimeout - milliseconds(1), out);
   EXPECT_TRUE(parser.Pending());
-  parser.Expire(milliseconds(30) + KeyParser::kEscapeTimeout, out);
+  ExpireInto(parser, milliseconds(30) + KeyParser::kEscapeTimeout, out);
   EXPECT_TRUE(out.empty());
   EXPECT_FALSE(parser.Pending());
   EXPECT_EQ(FeedAll(parser, "m", milliseconds(100)), std::vector<KeyStroke>{Plain(0x32)});
   // An ESC last in the string, alone at the timeout, is the Esc key.
   std::vector<KeyStroke> esc = FeedAll(parser, "\x1bPm\x1b", milliseconds(200));
-  parser.Expire(milliseconds(200) + KeyParser::kEscapeTimeout, esc);
+  ExpireInto(parser, milliseconds(200) + KeyParser::kEscapeTimeout, esc);
   EXPECT_EQ(esc, std::vector<KeyStroke>{Plain(0x01)});
 }
 
@@ -280,9 +295,9 @@ TEST(KeyParser, LoneEscapeIsEscOnceItsTimeoutPasses) {
   EXPECT_EQ(*parser.Deadline(), milliseconds(100) + KeyParser::kEscapeTimeout);
 
   std::vector<KeyStroke> out;
-  parser.Expire(*parser.Deadline() - milliseconds(1), out);
+  ExpireInto(parser, *parser.Deadline() - milliseconds(1), out);
   EXPECT_TRUE(out.empty());
-  parser.Expire(*parser.Deadline(), out);
+  ExpireInto(parser, *parser.Deadline(), out);
   EXPECT_EQ(out, std::vector<KeyStroke>{Plain(0x01)});
   EXPECT_FALSE(parser.Deadline().has_value());
 }
@@ -290,7 +305,7 @@ TEST(KeyParser, LoneEscapeIsEscOnceItsTimeoutPasses) {
 TEST(KeyParser, EscapeThenLetterAfterTheTimeoutIsTwoKeysNotAlt) {
   KeyParser parser;
   std::vector<KeyStroke> out = FeedAll(parser, "\x1b", milliseconds(0));
-  parser.Expire(KeyParser::kEscapeTimeout, out);
+  ExpireInto(parser, KeyParser::kEscapeTimeout, out);
   const auto later = FeedAll(parser, "x", KeyParser::kEscapeTimeout + milliseconds(5));
   out.insert(out.end(), later.begin(), later.end());
   EXPECT_EQ(out, (std::vector<KeyStroke>{Plain(0x01), Plain(0x2D)}));
@@ -308,7 +323,7 @@ TEST(KeyParser, BareIntroducersAtTheTimeoutAreAltKeys) {
   for (const Case& c : cases) {
     KeyParser parser;
     std::vector<KeyStroke> out = FeedAll(parser, c.bytes, milliseconds(0));
-    parser.Expire(KeyParser::kEscapeTimeout, out);
+    ExpireInto(parser, KeyParser::kEscapeTimeout, out);
     EXPECT_EQ(out, c.keys);
     EXPECT_FALSE(parser.Pending());
   }
