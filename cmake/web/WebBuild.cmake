@@ -35,6 +35,6 @@ set_target_properties(vga_font_compiler PROPERTIES
 add_dependencies(vga_font_compiler kvt8_host_tools)
 
 enable_testing()
-set(KVT8_WEB_FRONTENDS launch web)
+set(KVT8_WEB_FRONTENDS kit vga web)
 add_subdirectory(src)
 add_subdirectory(tests/web)

@@ -1,0 +1,273 @@
+"""The page in Debian's headless chromium, driven over the DevTools protocol.
+
+Selenium starts chromium through chromedriver (both Debian packages, no download);
+keys are real key events sent with CDP's Input.dispatchKeyEvent, carrying the
+KeyboardEvent `code` of the physical key, `key`, the Windows virtual key code, the
+location (keypad keys apart) and the repeat flag. The page's folder is served from
+127.0.0.1 by a server in this process, as `./run --web` serves it.
+
+    with Browser() as browser:
+        browser.open_folder_page()
+        browser.wait_for('window.kvt8.framesDrawn > 0')
+        browser.press('ArrowDown')
+
+Run with /usr/bin/python3 (Debian's python3-selenium). Every wait has a deadline.
+"""
+
+import base64
+import contextlib
+import functools
+import http.server
+import os
+import pathlib
+import shutil
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+CHROMIUM = '/usr/bin/chromium'
+CHROMEDRIVER = '/usr/bin/chromedriver'
+
+# Where the build left the page: the static folder and the single file.
+WEB_DIR = pathlib.Path(os.environ.get('KVT8_WEB_DIR', 'build-web/web')).resolve()
+SINGLE_PAGE = pathlib.Path(os.environ.get('KVT8_SINGLE_PAGE', 'build-web/kvt8.html')).resolve()
+
+# CDP modifier bits.
+ALT, CTRL, META, SHIFT = 1, 2, 4, 8
+
+# KeyboardEvent.code -> (key, key with Shift, Windows virtual key code, location).
+# Location 1/2 is the left/right modifier, 3 the keypad. Keypad keys are given as
+# with Num Lock off (the PC's power-on state for the reader's keys).
+_NAMED_KEYS = {
+    'ArrowUp': ('ArrowUp', None, 38, 0), 'ArrowDown': ('ArrowDown', None, 40, 0),
+    'ArrowLeft': ('ArrowLeft', None, 37, 0), 'ArrowRight': ('ArrowRight', None, 39, 0),
+    'PageUp': ('PageUp', None, 33, 0), 'PageDown': ('PageDown', None, 34, 0),
+    'Home': ('Home', None, 36, 0), 'End': ('End', None, 35, 0),
+    'Insert': ('Insert', None, 45, 0), 'Delete': ('Delete', None, 46, 0),
+    'Enter': ('Enter', None, 13, 0), 'Escape': ('Escape', None, 27, 0),
+    'Tab': ('Tab', None, 9, 0), 'Backspace': ('Backspace', None, 8, 0),
+    'Space': (' ', ' ', 32, 0),
+    'ShiftLeft': ('Shift', None, 16, 1), 'ShiftRight': ('Shift', None, 16, 2),
+    'ControlLeft': ('Control', None, 17, 1), 'ControlRight': ('Control', None, 17, 2),
+    'AltLeft': ('Alt', None, 18, 1), 'AltRight': ('Alt', None, 18, 2),
+    'Numpad8': ('ArrowUp', None, 38, 3), 'Numpad2': ('ArrowDown', None, 40, 3),
+    'Numpad4': ('ArrowLeft', None, 37, 3), 'Numpad6': ('ArrowRight', None, 39, 3),
+    'Numpad9': ('PageUp', None, 33, 3), 'Numpad3': ('PageDown', None, 34, 3),
+    'Numpad7': ('Home', None, 36, 3), 'Numpad1': ('End', None, 35, 3),
+    'Numpad5': ('Clear', None, 12, 3), 'Numpad0': ('Insert', None, 45, 3),
+    'NumpadDecimal': ('Delete', None, 46, 3), 'NumpadEnter': ('Enter', None, 13, 3),
+    'NumpadAdd': ('+', '+', 107, 3), 'NumpadSubtract': ('-', '-', 109, 3),
+    'NumpadMultiply': ('*', '*', 106, 3), 'NumpadDivide': ('/', '/', 111, 3),
+    'Minus': ('-', '_', 189, 0), 'Equal': ('=', '+', 187, 0),
+}
+_NAMED_KEYS.update({f'F{n}': (f'F{n}', None, 111 + n, 0) for n in range(1, 13)})
+_NAMED_KEYS.update({f'Key{c}': (c.lower(), c, ord(c), 0) for c in 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'})
+_NAMED_KEYS.update({f'Digit{d}': (d, ')!@#$%^&*('[int(d)], ord(d), 0) for d in '0123456789'})
+_MODIFIER_BITS = {'Shift': SHIFT, 'Control': CTRL, 'Alt': ALT}
+
+
+def _chromium_options(extra_args):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--disable-background-networking', '--disable-component-update',
+            '--disable-sync', '--disable-dev-shm-usage', '--window-size=1024,768']
+    if os.geteuid() == 0:
+        args.append('--no-sandbox')  # chromium's sandbox refuses to run as root
+    for arg in args + list(extra_args):
+        options.add_argument(arg)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    return options
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def serve_folder(folder):
+    """Serves `folder` on 127.0.0.1 (a free port) for the block; yields the base URL."""
+    handler = functools.partial(_QuietHandler, directory=str(folder))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f'http://127.0.0.1:{server.server_address[1]}/'
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+class Browser:
+    """One headless chromium with a fresh profile; a context manager."""
+
+    def __init__(self, extra_args=(), load_timeout_s=30):
+        self._extra_args = extra_args
+        self._load_timeout_s = load_timeout_s
+        self._profile = None
+        self._stack = contextlib.ExitStack()
+        self.driver = None
+        self._held = 0  # CDP modifier bits of the modifiers held down
+
+    def __enter__(self):
+        self._profile = tempfile.mkdtemp(prefix='kvt8-chromium-')
+        options = _chromium_options([f'--user-data-dir={self._profile}', *self._extra_args])
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver.set_page_load_timeout(self._load_timeout_s)
+        self.driver.set_script_timeout(self._load_timeout_s)
+        # The page believes it has the focus, as a page in a window the user clicked.
+        self.cdp('Emulation.setFocusEmulationEnabled', enabled=True)
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            self._stack.close()
+            if self.driver is not None:
+                self.driver.quit()
+        finally:
+            if self._profile:
+                shutil.rmtree(self._profile, ignore_errors=True)
+        return False
+
+    # --- pages ---
+
+    def open_folder_page(self, folder=WEB_DIR, page='index.html'):
+        """Serves the static folder and opens its page; returns the URL."""
+        base = self._stack.enter_context(serve_folder(folder))
+        url = base + page
+        self.driver.get(url)
+        return url
+
+    def open_single_page(self, path=SINGLE_PAGE):
+        """Opens the self-contained page from a file:// URL; returns the URL."""
+        url = pathlib.Path(path).as_uri()
+        self.driver.get(url)
+        return url
+
+    def before_each_page(self, source):
+        """Runs `source` in every page before the page's own scripts."""
+        self.cdp('Page.addScriptToEvaluateOnNewDocument', source=source)
+
+    # --- reading the page ---
+
+    def cdp(self, method, **params):
+        return self.driver.execute_cdp_cmd(method, params)
+
+    def eval(self, script, *args):
+        """Runs `script` (a function body: use return) in the page."""
+        return self.driver.execute_script(script, *args)
+
+    def wait_for(self, expression, timeout_s=10.0, poll_s=0.02):
+        """Waits until the JS `expression` is truthy; returns its value or raises."""
+        deadline = time.monotonic() + timeout_s
+        while True:
+            value = self.eval(f'try {{ return ({expression}); }} catch (e) {{ return null; }}')
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise TimeoutError(f'not within {timeout_s} s: {expression}\n' + self.console_text())
+            time.sleep(poll_s)
+
+    def canvas_rgba(self, selector='#screen'):
+        """The canvas's pixels as (width, height, bytes of RGBA rows), whatever the
+        context the page draws with (copied through a 2D canvas)."""
+        data = self.eval('''
+            const source = document.querySelector(arguments[0]);
+            const copy = document.createElement('canvas');
+            copy.width = source.width; copy.height = source.height;
+            const context = copy.getContext('2d');
+            context.drawImage(source, 0, 0);
+            const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+            let text = '';
+            for (let i = 0; i < pixels.length; i += 0x8000)
+              text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+            return [copy.width, copy.height, btoa(text)];''', selector)
+        return data[0], data[1], base64.b64decode(data[2])
+
+    def pixel(self, x, y, rgba=None, selector='#screen'):
+        """One canvas pixel as (r, g, b, a); pass `rgba` from canvas_rgba to reuse it."""
+        width, _, pixels = rgba or self.canvas_rgba(selector)
+        offset = (y * width + x) * 4
+        return tuple(pixels[offset:offset + 4])
+
+    def screenshot_png(self, path):
+        """The whole page as the user sees it."""
+        self.driver.save_screenshot(str(path))
+
+    def console_text(self):
+        """What the page wrote to its console since the last call."""
+        try:
+            entries = self.driver.get_log('browser')
+        except Exception:  # the session may be gone already
+            return ''
+        return '\n'.join(f"{entry['level']}: {entry['message']}" for entry in entries)
+
+    # --- keys ---
+
+    def key_down(self, code, repeat=False):
+        """A press (or, with repeat, a typematic repeat) of the physical key `code`."""
+        key, shifted, virtual, location = _NAMED_KEYS[code]
+        if key in _MODIFIER_BITS and not repeat:
+            self._held |= _MODIFIER_BITS[key]
+        if self._held & SHIFT and shifted is not None:
+            key = shifted
+        event = dict(type='keyDown', code=code, key=key, windowsVirtualKeyCode=virtual,
+                     nativeVirtualKeyCode=virtual, location=location, autoRepeat=repeat,
+                     modifiers=self._held, isKeypad=location == 3)
+        # A printable key types its character, unless Control or Alt is held.
+        if len(key) == 1 and not self._held & (CTRL | ALT):
+            event.update(text=key, unmodifiedText=key)
+        elif code in ('Enter', 'NumpadEnter'):
+            event.update(text='\r', unmodifiedText='\r')
+        else:
+            event['type'] = 'rawKeyDown'
+        self.cdp('Input.dispatchKeyEvent', **event)
+
+    def key_up(self, code):
+        """The release of the physical key `code`."""
+        key, shifted, virtual, location = _NAMED_KEYS[code]
+        if key in _MODIFIER_BITS:
+            self._held &= ~_MODIFIER_BITS[key]
+        if self._held & SHIFT and shifted is not None:
+            key = shifted
+        self.cdp('Input.dispatchKeyEvent', type='keyUp', code=code, key=key,
+                 windowsVirtualKeyCode=virtual, nativeVirtualKeyCode=virtual,
+                 location=location, modifiers=self._held, isKeypad=location == 3)
+
+    def press(self, code, *modifiers):
+        """Modifiers down, a press and release of `code`, modifiers up:
+        press('KeyX', 'AltLeft') is Alt-X."""
+        for modifier in modifiers:
+            self.key_down(modifier)
+        self.key_down(code)
+        self.key_up(code)
+        for modifier in reversed(modifiers):
+            self.key_up(modifier)
+
+    def hold(self, code, seconds, repeat_every_s=0.033, initial_delay_s=0.5):
+        """Holds `code` down for `seconds` with typematic repeats, as a keyboard
+        does (a first delay, then a repeat every repeat_every_s), then releases it."""
+        start = time.monotonic()
+        self.key_down(code)
+        next_repeat = start + initial_delay_s
+        while True:
+            now = time.monotonic()
+            if now - start >= seconds:
+                break
+            if now >= next_repeat:
+                self.key_down(code, repeat=True)
+                next_repeat += repeat_every_s
+            time.sleep(min(0.005, max(0.0, seconds - (now - start))))
+        self.key_up(code)
+
+    def click_canvas(self, selector='#screen'):
+        """A real mouse click in the middle of the canvas (a user gesture)."""
+        box = self.eval('const r = document.querySelector(arguments[0]).getBoundingClientRect();'
+                        'return [r.left + r.width / 2, r.top + r.height / 2];', selector)
+        for kind in ('mousePressed', 'mouseReleased'):
+            self.cdp('Input.dispatchMouseEvent', type=kind, x=box[0], y=box[1],
+                     button='left', clickCount=1)
