@@ -92,7 +92,7 @@ class RealTimeHost final : public kvt8::platform::Host {
     woken_ = true;
     cv_.notify_one();
   }
-  void VideoModeSet() override { last_mode_set_at_ = Now(); }
+  void VideoModeSet(kvt8::platform::DisplayHandover) override { last_mode_set_at_ = Now(); }
   void WriteStandardOutput(std::span<const std::uint8_t>) override {}
 
   void ScriptKeys(std::vector<std::uint8_t> keys, Nanoseconds at) {

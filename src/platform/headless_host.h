@@ -38,7 +38,7 @@ class HeadlessHost : public Host {
   void Present(const screen::TextScreen& screen) override;
   bool WaitForInput(ScanCodeSink& sink, std::optional<Nanoseconds> deadline) override;
   void SetBorderColour(std::uint8_t colour) override { border_history_.push_back(colour); }
-  void VideoModeSet() override {
+  void VideoModeSet(DisplayHandover /*handover*/) override {
     ++mode_sets_;
     cursor_hidden_ = false;
     mode_set_at_ = now_;

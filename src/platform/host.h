@@ -19,6 +19,11 @@ namespace kvt8::platform {
 // its exit sequence ends but without the logo's pause (frame::Program::EndNow).
 struct StopRequested {};
 
+// What a mode set does with the display. The program sets text mode 3 twice: at
+// start-up it takes the display from whoever had it, at the exit it hands it back
+// before the credits are printed. The Pc tells which, so no host counts them.
+enum class DisplayHandover { kTake, kHandBack };
+
 // Monotonic time since an arbitrary origin fixed by the host.
 using Nanoseconds = std::chrono::nanoseconds;
 
@@ -60,9 +65,10 @@ class Host {
   virtual void SetBorderColour(std::uint8_t /*colour*/) {}
 
   // Text mode 3 was set: the screen has been cleared to blanks in 07h and the
-  // cursor is back to its normal shape at the top-left corner. The program sets it
-  // once to take the display at start-up and once to hand it back at exit.
-  virtual void VideoModeSet() {}
+  // cursor is back to its normal shape at the top-left corner. `handover` says
+  // whether that took the display or handed it back; after kHandBack nothing of the
+  // screen is to be shown any more.
+  virtual void VideoModeSet(DisplayHandover /*handover*/) {}
 
   // The cursor's start and end scan lines; a start line with bit 5 set, or above
   // the end line, hides the cursor.

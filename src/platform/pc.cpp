@@ -39,7 +39,8 @@ void Pc::SetVideoMode3() {
     screen_.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
   }
   cursor_visible_ = true;
-  host_.VideoModeSet();
+  host_.VideoModeSet(display_taken_ ? DisplayHandover::kHandBack : DisplayHandover::kTake);
+  display_taken_ = true;
 }
 
 void Pc::SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {

@@ -54,7 +54,8 @@ class Pc final : private ScanCodeSink {
   // --- Text screen and video BIOS ---
   screen::TextScreen& Screen() { return screen_; }
   const screen::TextScreen& Screen() const { return screen_; }
-  // Mode 3: every cell 20h in 07h, normal cursor at the top-left corner.
+  // Mode 3: every cell 20h in 07h, normal cursor at the top-left corner. The first
+  // mode set takes the display for the program, every later one hands it back.
   void SetVideoMode3();
   void SelectDisplayPage0() {}
   void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line);
@@ -147,6 +148,7 @@ class Pc final : private ScanCodeSink {
   screen::TextScreen screen_;
   bool cursor_visible_ = true;
   std::uint8_t border_colour_ = 0;
+  bool display_taken_ = false;
   // When the last retrace wait ended: the redraw after it began then.
   std::optional<Nanoseconds> last_retrace_end_;
 

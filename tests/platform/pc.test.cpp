@@ -121,6 +121,26 @@ TEST(PcDisplay, WaitRetraceKeepsRedrawsOneFrameApartAndNoMore) {
   EXPECT_EQ(host.Now(), idle + kFrame) << "exactly one frame later is soon enough";
 }
 
+TEST(PcDisplay, TheFirstModeSetTakesTheDisplayAndEveryLaterOneHandsItBack) {
+  struct HandoverHost final : HeadlessHost {
+    void VideoModeSet(DisplayHandover handover) override {
+      handovers.push_back(handover);
+      HeadlessHost::VideoModeSet(handover);
+    }
+    std::vector<DisplayHandover> handovers;
+  } host;
+  Pc pc(host);
+  pc.Screen().WriteCell(0, 'A', 0x1E);
+  pc.SetCursorShape(0x20, 0x00);
+  for (int i = 0; i < 3; ++i) pc.SetVideoMode3();
+  EXPECT_EQ(host.handovers, (std::vector<DisplayHandover>{DisplayHandover::kTake,
+                                                          DisplayHandover::kHandBack,
+                                                          DisplayHandover::kHandBack}));
+  EXPECT_EQ(pc.Screen()[0], 0x20);
+  EXPECT_EQ(pc.Screen()[1], 0x07);
+  EXPECT_TRUE(pc.CursorVisible());
+}
+
 TEST(PcDos, PrintStringStopsAtTheDollar) {
   HeadlessHost host;
   Pc pc(host);

@@ -246,7 +246,7 @@ void TerminalHost::HandleSignals() {
       case SIGCONT:
         // Also after a SIGSTOP, which nobody can catch: whoever ran meanwhile may
         // have changed the modes and the screen.
-        if (mode_sets_ < 2) Resume();
+        if (!handed_back_) Resume();
         break;
       default:
         break;
@@ -261,9 +261,10 @@ void TerminalHost::Resume() {
   CheckSize();
 }
 
-void TerminalHost::VideoModeSet() {
-  ++mode_sets_;
-  if (mode_sets_ >= 2) HandBack(TerminalDevice::Goodbye::kClearScreen);
+void TerminalHost::VideoModeSet(platform::DisplayHandover handover) {
+  if (handover != platform::DisplayHandover::kHandBack) return;
+  handed_back_ = true;
+  HandBack(TerminalDevice::Goodbye::kClearScreen);
 }
 
 void TerminalHost::HandBack(TerminalDevice::Goodbye goodbye) {

@@ -71,8 +71,8 @@ class TerminalHost final : public platform::Host {
   bool WaitForInput(platform::ScanCodeSink& sink,
                     std::optional<platform::Nanoseconds> deadline) override;
   void Wake() override;
-  // The first mode set takes the display; the next hands the terminal back.
-  void VideoModeSet() override;
+  // Handing the display back hands the terminal back.
+  void VideoModeSet(platform::DisplayHandover handover) override;
   // The reader keeps the cursor hidden for as long as it has the display; the
   // terminal's cursor stays hidden until the terminal is handed back.
   void CursorShapeSet(std::uint8_t, std::uint8_t) override {}
@@ -116,7 +116,7 @@ class TerminalHost final : public platform::Host {
   std::vector<KeyEvent> events_;
   std::vector<std::uint8_t> scan_codes_;
 
-  int mode_sets_ = 0;
+  bool handed_back_ = false;  // by the program, at its exit
   bool credits_on_terminal_ = false;
 };
 

@@ -320,9 +320,8 @@ void WindowHost::Wake() {
   if (SDL_PushEvent(&event) != 1) wake_pending_.store(false);
 }
 
-void WindowHost::VideoModeSet() {
-  ++mode_sets_;
-  if (mode_sets_ < 2 || handed_back_) return;
+void WindowHost::VideoModeSet(platform::DisplayHandover handover) {
+  if (handover != platform::DisplayHandover::kHandBack || handed_back_) return;
   // The window goes from the screen now; it is destroyed with the host, once no
   // other thread (the sound card's) can send an event through it any more.
   handed_back_ = true;

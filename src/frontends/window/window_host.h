@@ -92,9 +92,9 @@ class WindowHost final : public platform::Host {
   void Wake() override;
   // On a PC the border changes at once: the frame with the new colour is shown now.
   void SetBorderColour(std::uint8_t colour) override;
-  // The first mode set takes the display (the window is already open); the next
-  // hands it back: the window leaves the screen, and nothing more is drawn.
-  void VideoModeSet() override;
+  // Taking the display changes nothing (the window is already open); handing it
+  // back takes the window from the screen, and nothing more is drawn.
+  void VideoModeSet(platform::DisplayHandover handover) override;
   void CursorShapeSet(std::uint8_t, std::uint8_t) override {}
   void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
   platform::Nanoseconds NextRetraceEnd(platform::Nanoseconds now,
@@ -141,7 +141,6 @@ class WindowHost final : public platform::Host {
   std::deque<KeyBytes> pending_keys_;
   std::vector<std::uint8_t> batch_;
 
-  int mode_sets_ = 0;
   bool handed_back_ = false;
   bool credits_on_terminal_ = false;
 };

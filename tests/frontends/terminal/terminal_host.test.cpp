@@ -127,9 +127,9 @@ TEST_F(HostOnPty, WaitEndsAtItsDeadlineOrWhenWoken) {
   waker.join();
 }
 
-TEST_F(HostOnPty, SecondModeSetHandsTheTerminalBackAndCreditsFollow) {
-  host_->VideoModeSet();
-  host_->VideoModeSet();
+TEST_F(HostOnPty, HandingTheDisplayBackHandsTheTerminalBackAndCreditsFollow) {
+  host_->VideoModeSet(platform::DisplayHandover::kTake);
+  host_->VideoModeSet(platform::DisplayHandover::kHandBack);
   Pump();
   EXPECT_FALSE(terminal_.AltScreen());
   EXPECT_TRUE(terminal_.CursorVisible());

@@ -98,8 +98,8 @@ TEST_F(WindowHostTest, AFrameOnlyWhenACellOrTheBorderChanged) {
   host_->Present(screen_);
   host_->SetBorderColour(0x0F);
   EXPECT_EQ(NewFrames(), 0) << "the same border again";
-  host_->VideoModeSet();
-  host_->VideoModeSet();  // the display handed back: nothing more is drawn
+  host_->VideoModeSet(platform::DisplayHandover::kTake);
+  host_->VideoModeSet(platform::DisplayHandover::kHandBack);  // nothing more is drawn
   screen_.WriteCell(0, 'B', 0x07);
   host_->Present(screen_);
   host_->SetBorderColour(0);
