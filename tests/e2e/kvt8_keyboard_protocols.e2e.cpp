@@ -27,7 +27,9 @@ using testing::PtyProgram;
 constexpr milliseconds kPatience{5000};
 constexpr int kAnsiRed = 1;
 
-constexpr char kQuery[] = "\x1b[?u\x1b[c";
+// Every query ends with the device attributes' (the first asks for modes' states
+// before it).
+constexpr char kQuery[] = "\x1b[c";
 constexpr char kKittyPush[] = "\x1b[>11u";
 constexpr char kKittyPop[] = "\x1b[<u";
 constexpr char kXtermOn[] = "\x1b[>4;2m\x1b[?1036h";
@@ -190,6 +192,48 @@ TEST(Kvt8OnAnXtermLikeTerminal, TurnsOnModifyOtherKeysAndAltAsEightBitMetaQuits)
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_FALSE(t.Screen().AltScreen());
   ExpectTurnedOffOnTheWayOut(t.Output(), kXtermOn, kXtermOff);
+}
+
+// A terminal that starts with meta-sends-escape on, as VTE's do, and one that
+// starts with it off: each gets it back as it was, on a normal exit, after an
+// ending signal and after a crash; and what else they reported too.
+TEST(Kvt8OnATerminalThatReportsItsModes, GivesEachBackAsItWasOnEveryWayOut) {
+  struct WayOut {
+    const char* name;
+    std::function<void(ScriptedTerminal&)> take;
+    std::function<bool(int)> status_ok;
+  } ways_out[] = {
+      {"Alt-X", [](ScriptedTerminal& t) { t.Send("\x1bx"); },
+       [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }},
+      {"SIGTERM", [](ScriptedTerminal& t) { ::kill(t.Pid(), SIGTERM); },
+       [](int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM; }},
+      {"a crash", [](ScriptedTerminal& t) { ::kill(t.Pid(), SIGSEGV); },
+       [](int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV; }},
+  };
+  struct Start {
+    const char* name;
+    std::string reports;
+    std::string meta_back, cursor_back;
+  } starts[] = {
+      {"meta-sends-escape on", "\x1b[?1036;1$y\x1b[?25;1$y", "\x1b[?1036h", "\x1b[?25h"},
+      {"meta-sends-escape off, no cursor", "\x1b[?1036;2$y\x1b[?25;2$y", "\x1b[?1036l", "\x1b[?25l"},
+  };
+  for (const Start& start : starts) {
+    for (const WayOut& way : ways_out) {
+      SCOPED_TRACE(std::string(start.name) + ", " + way.name);
+      ScriptedTerminal t({start.reports + "\x1b[?64;1;2;6;9;15;18;21;22c"});
+      ASSERT_TRUE(t.WaitFor([&] { return t.MenuShown(); })) << "no main menu";
+      EXPECT_TRUE(t.OutputHas(kXtermOn));
+      way.take(t);
+      const auto status = t.WaitExit();
+      ASSERT_TRUE(status.has_value());
+      EXPECT_TRUE(way.status_ok(*status)) << *status;
+      EXPECT_FALSE(t.Screen().AltScreen());
+      ExpectTurnedOffOnTheWayOut(t.Output(), kXtermOn, std::string("\x1b[>4m") + start.meta_back);
+      // The cursor as it was, after the main screen came back.
+      EXPECT_NE(t.Output().find(start.cursor_back, t.Output().rfind(kMainScreen)), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -241,9 +241,11 @@ void KeyParser::FeedByte(std::uint8_t byte, std::vector<KeyEvent>& out) {
     case State::kCsi:
     case State::kSs3:
       if (byte >= 0x20 && byte <= 0x3F) {
-        // Intermediate bytes make it a sequence no key sends.
-        if (byte < 0x30) malformed_ = true;
-        else Parameter(byte);
+        // Intermediate bytes make it a sequence no key sends; one "$" after the
+        // parameters may be a mode report.
+        if (byte >= 0x30 && parameters_.intermediate == 0) Parameter(byte);
+        else if (byte == '$' && state_ == State::kCsi && parameters_.intermediate == 0) parameters_.intermediate = '$';
+        else malformed_ = true;
         return;
       }
       if (byte >= 0x40 && byte <= 0x7E) {
@@ -362,8 +364,26 @@ void KeyParser::EightBitMeta(std::uint8_t low_seven_bits, std::vector<KeyEvent>&
   out.push_back(KeyEvent{with_alt});
 }
 
+void KeyParser::NoteModeReport(std::uint32_t mode, std::uint32_t state) {
+  for (int i = 0; i < replies_.mode_count; ++i) {
+    if (replies_.modes[static_cast<std::size_t>(i)].mode == mode) {
+      replies_.modes[static_cast<std::size_t>(i)].state = state;
+      return;
+    }
+  }
+  if (replies_.mode_count == kModeReportsKept) return;
+  replies_.modes[static_cast<std::size_t>(replies_.mode_count++)] = ModeReport{mode, state};
+}
+
 void KeyParser::FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out) {
   const Parameters& p = parameters_;
+  if (p.intermediate != 0) {
+    // DECRQM's answer: "CSI ? mode ; state $ y".
+    if (p.marker == '?' && final_byte == 'y' && p.fields == 2 && !p.saturated) {
+      NoteModeReport(p.Value(0, 0, 0), p.Value(1, 0, 0));
+    }
+    return;
+  }
   if (p.marker == '?') {
     // The terminal's answers: its kitty keyboard flags, its device attributes.
     if (final_byte == 'u') kitty_flags_this_round_ = p.Value(0, 0, 0);

@@ -49,16 +49,36 @@ class KeyParser {
   // held key that leaves no pause.
   static constexpr std::size_t kStringLimit = 1024;
 
-  // What the terminal said to the queries of the keyboard negotiation. Each query
+  // What the terminal said to the queries of the start-up negotiation. Each query
   // asks for the kitty keyboard flags and then the primary device attributes, so
   // an answer with the attributes ("CSI ? ... c") ends a round, and the flags
-  // ("CSI ? flags u") belong to the round they came in.
+  // ("CSI ? flags u") belong to the round they came in. The first also asks for
+  // the state of DEC private modes (DECRQM); each answer, "CSI ? mode ; state $ y",
+  // is kept whenever it comes.
   static constexpr int kRoundsKept = 2;
+  static constexpr int kModeReportsKept = 8;
+  struct ModeReport {
+    std::uint32_t mode = 0;
+    // 0 not recognised, 1 set, 2 reset, 3 permanently set, 4 permanently reset.
+    std::uint32_t state = 0;
+  };
   struct Replies {
     // Rounds answered so far (counted up to kRoundsKept).
     int device_attributes = 0;
     // The kitty flags answered in each of the first rounds, where any came.
     std::array<std::optional<std::uint32_t>, kRoundsKept> kitty_flags;
+    // The modes reported, in the order of their first report; a later report of
+    // the same mode replaces the earlier one, and modes beyond the first
+    // kModeReportsKept are not kept.
+    std::array<ModeReport, kModeReportsKept> modes{};
+    int mode_count = 0;
+    // The state reported for `mode`, if any came.
+    std::optional<std::uint32_t> ModeState(std::uint32_t mode) const {
+      for (int i = 0; i < mode_count; ++i) {
+        if (modes[static_cast<std::size_t>(i)].mode == mode) return modes[static_cast<std::size_t>(i)].state;
+      }
+      return std::nullopt;
+    }
   };
 
   // 8-bit meta: a byte A0h..FFh, or a UTF-8 character U+00A0..U+00FF, stands for
@@ -99,6 +119,7 @@ class KeyParser {
     int fields = 0;     // fields begun; 0 while nothing has been read
     int subfield = 0;   // of the last field
     char marker = 0;    // a private marker (< = > ?) as the first byte
+    char intermediate = 0;  // "$" before the final byte (a mode report)
     bool saturated = false;
     bool overflowed = false;  // fields beyond kFields were read and not kept
     std::uint32_t Value(int field, int sub, std::uint32_t absent) const {
@@ -118,6 +139,7 @@ class KeyParser {
   void FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out);
   // Pre: the final byte of "ESC O [params] final" has just been read.
   void FinishSs3(std::uint8_t final_byte, std::vector<KeyEvent>& out);
+  void NoteModeReport(std::uint32_t mode, std::uint32_t state);
 
   State state_ = State::kGround;
   platform::Nanoseconds pending_since_{0};

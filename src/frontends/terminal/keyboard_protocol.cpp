@@ -47,8 +47,12 @@ KeyboardMode ChooseKeyboardMode(const KeyParser::Replies& replies) {
 KeyboardMode NegotiateKeyboardMode(TerminalDevice& device, KeyParser& parser, int interrupt_fd,
                                    const std::function<platform::Nanoseconds()>& now,
                                    std::vector<KeyEvent>& typed) {
-  device.WriteKeyboardQuery();
+  device.WriteStartupQuery();
   AwaitRounds(1, device, parser, interrupt_fd, now, typed);
+  for (const std::uint32_t mode : TerminalDevice::kReportedModes) {
+    if (const auto state = parser.TerminalReplies().ModeState(mode)) device.NoteReportedMode(mode, *state);
+  }
+  device.Enter();
   if (parser.TerminalReplies().kitty_flags[0]) {
     device.SetKeyboardMode(KeyboardMode::kKitty);
     device.WriteKeyboardQuery();

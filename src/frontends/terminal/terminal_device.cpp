@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -18,17 +19,32 @@ namespace {
 // ESC [?7l: no autowrap, so the last column never scrolls; ESC =: application keypad.
 constexpr char kEnterModes[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b=";
 // ESC [0m: default colours; ESC ( B: the ASCII set (the screen may have left the
-// line-drawing set selected); ESC >: numeric keypad; ESC [?7h: autowrap back;
-// ESC [?1049l: main screen (restoring the cursor); ESC [?25h: show the cursor.
-constexpr char kLeaveModes[] = "\x1b[0m\x1b(B\x1b>\x1b[?7h\x1b[?1049l\x1b[?25h";
+// line-drawing set selected). The modes follow, each as the terminal had it.
+constexpr char kLeaveAttributes[] = "\x1b[0m\x1b(B";
 // ESC [2J: clear; ESC [H: home.
 constexpr char kClearAndHome[] = "\x1b[2J\x1b[H";
 
 // CSI ? u: the kitty keyboard flags, if the terminal has them; CSI c: the primary
 // device attributes.
-constexpr char kKeyboardQuery[] = "\x1b[?u\x1b[c";
+constexpr char kKittyFlagsQuery[] = "\x1b[?u";
+constexpr char kDeviceAttributesQuery[] = "\x1b[c";
+
+// The reader's modes, in the order they are given back: the keypad, autowrap, the
+// main screen (which restores the cursor's place), the cursor shown or not; and
+// the state each goes back to where the terminal did not report it.
+constexpr std::uint32_t kKeypadMode = 66;  // DECNKM: ESC = and ESC > set and reset it too
+constexpr std::uint32_t kMetaSendsEscapeMode = 1036;
+struct ModeDefault {
+  std::uint32_t mode;
+  bool set;
+};
+constexpr ModeDefault kScreenModesBack[] = {{kKeypadMode, false}, {7, true}, {1049, false}, {25, true}};
+constexpr bool kMetaSendsEscapeDefault = false;
+
 // Each keyboard mode's sequence on and off. The kitty protocol keeps a stack of
 // flags for each screen: pushed on the alternate screen, popped before leaving it.
+// xterm's: CSI > 4 ; 2 m, modifyOtherKeys 2, and CSI ? 1036 h, meta sends escape;
+// CSI > 4 m puts the first back, meta-sends-escape goes back as it was.
 struct KeyboardModeBytes {
   std::string_view on;
   std::string_view off;
@@ -37,18 +53,29 @@ constexpr KeyboardModeBytes kKeyboardModes[] = {
     {"", ""},
     // CSI > 11 u: push flags 1 | 2 | 8; CSI < u: pop them.
     {"\x1b[>11u", "\x1b[<u"},
-    // CSI > 4 ; 2 m: modifyOtherKeys 2; CSI ? 1036 h: meta sends escape. CSI > 4 m
-    // and CSI ? 1036 l put both back.
-    {"\x1b[>4;2m\x1b[?1036h", "\x1b[>4m\x1b[?1036l"},
+    {"\x1b[>4;2m\x1b[?1036h", "\x1b[>4m"},
 };
 const KeyboardModeBytes& BytesOf(KeyboardMode mode) {
   return kKeyboardModes[static_cast<int>(mode)];
 }
 
-// What a crash handler needs, in plain storage it may read at any moment.
+void AppendDecMode(std::string& out, std::uint32_t mode, bool set) {
+  if (mode == kKeypadMode) {
+    out += set ? "\x1b=" : "\x1b>";
+    return;
+  }
+  out += "\x1b[?";
+  out += std::to_string(mode);
+  out += set ? 'h' : 'l';
+}
+
+// What a crash handler needs, in plain storage it may read at any moment: the fd,
+// the terminal's own termios, and the bytes that give its modes back.
 volatile sig_atomic_t g_restore_fd = -1;
 termios g_restore_modes{};
-volatile sig_atomic_t g_restore_keyboard_mode = 0;  // a KeyboardMode
+constexpr std::size_t kLeaveBytesCapacity = 160;
+char g_leave_bytes[kLeaveBytesCapacity];
+volatile sig_atomic_t g_leave_length = 0;
 
 void Publish(int fd, const termios& modes) {
   g_restore_fd = -1;
@@ -80,8 +107,10 @@ TerminalDevice TerminalDevice::OpenControlling() {
 
 TerminalDevice::TerminalDevice(TerminalDevice&& other) noexcept
     : fd_(other.fd_), saved_(other.saved_), saved_valid_(other.saved_valid_),
-      active_(other.active_), keyboard_mode_(other.keyboard_mode_) {
+      input_taken_(other.input_taken_), active_(other.active_),
+      keyboard_mode_(other.keyboard_mode_), reported_(other.reported_) {
   other.fd_ = -1;
+  other.input_taken_ = false;
   other.active_ = false;
 }
 
@@ -91,8 +120,8 @@ TerminalDevice::~TerminalDevice() {
   ::close(fd_);
 }
 
-void TerminalDevice::Enter() {
-  if (!active_ || !saved_valid_) {
+void TerminalDevice::TakeInput() {
+  if (!input_taken_ || !saved_valid_) {
     if (::tcgetattr(fd_, &saved_) == 0) saved_valid_ = true;
   }
   if (saved_valid_) {
@@ -108,34 +137,100 @@ void TerminalDevice::Enter() {
     ::tcsetattr(fd_, TCSANOW, &raw);
     Publish(fd_, saved_);
   }
+  input_taken_ = true;
+}
+
+void TerminalDevice::Enter() {
+  const bool was_active = active_;
+  TakeInput();
   std::string bytes = kEnterModes;
   // Entered again without a Leave (a resume after SIGSTOP): whoever ran meanwhile
   // may have changed the keyboard flags, so ours are popped before the new push.
-  if (active_ && keyboard_mode_ == KeyboardMode::kKitty) bytes += BytesOf(keyboard_mode_).off;
+  if (was_active && keyboard_mode_ == KeyboardMode::kKitty) bytes += KeyboardOffBytes();
   bytes += BytesOf(keyboard_mode_).on;
-  WriteAll(bytes.data(), bytes.size());
   active_ = true;
+  PublishLeaveBytes();
+  WriteAll(bytes.data(), bytes.size());
 }
 
-void TerminalDevice::WriteKeyboardQuery() { WriteAll(kKeyboardQuery, sizeof kKeyboardQuery - 1); }
+void TerminalDevice::WriteKeyboardQuery() {
+  std::string bytes = kKittyFlagsQuery;
+  bytes += kDeviceAttributesQuery;
+  WriteAll(bytes.data(), bytes.size());
+}
+
+void TerminalDevice::WriteStartupQuery() {
+  std::string bytes = kKittyFlagsQuery;
+  for (const std::uint32_t mode : kReportedModes) {
+    bytes += "\x1b[?";  // DECRQM: CSI ? mode $ p
+    bytes += std::to_string(mode);
+    bytes += "$p";
+  }
+  bytes += kDeviceAttributesQuery;
+  WriteAll(bytes.data(), bytes.size());
+}
+
+void TerminalDevice::NoteReportedMode(std::uint32_t mode, std::uint32_t state) {
+  for (std::size_t i = 0; i < kReportedModes.size(); ++i) {
+    if (kReportedModes[i] != mode) continue;
+    if (state == 1 || state == 3) reported_[i] = true;
+    else if (state == 2 || state == 4) reported_[i] = false;
+    else reported_[i].reset();
+  }
+  PublishLeaveBytes();
+}
 
 void TerminalDevice::SetKeyboardMode(KeyboardMode mode) {
   if (mode == keyboard_mode_) return;
-  std::string bytes(BytesOf(keyboard_mode_).off);
+  std::string bytes = KeyboardOffBytes();
   bytes += BytesOf(mode).on;
   keyboard_mode_ = mode;
-  g_restore_keyboard_mode = static_cast<sig_atomic_t>(mode);
+  PublishLeaveBytes();
   WriteAll(bytes.data(), bytes.size());
 }
 
-void TerminalDevice::Leave(Goodbye goodbye) {
-  if (!active_) return;
-  active_ = false;
+bool TerminalDevice::StateToGiveBack(std::uint32_t mode, bool default_set) const {
+  for (std::size_t i = 0; i < kReportedModes.size(); ++i) {
+    if (kReportedModes[i] == mode) return reported_[i].value_or(default_set);
+  }
+  return default_set;
+}
+
+std::string TerminalDevice::KeyboardOffBytes() const {
   std::string bytes(BytesOf(keyboard_mode_).off);
-  bytes += kLeaveModes;
-  if (goodbye == Goodbye::kClearScreen) bytes += kClearAndHome;
-  WriteAll(bytes.data(), bytes.size(), Patience::kWhileOpen);
+  if (keyboard_mode_ == KeyboardMode::kModifyOtherKeys) {
+    AppendDecMode(bytes, kMetaSendsEscapeMode, StateToGiveBack(kMetaSendsEscapeMode, kMetaSendsEscapeDefault));
+  }
+  return bytes;
+}
+
+std::string TerminalDevice::LeaveBytes() const {
+  std::string bytes = KeyboardOffBytes();
+  bytes += kLeaveAttributes;
+  for (const ModeDefault& m : kScreenModesBack) AppendDecMode(bytes, m.mode, StateToGiveBack(m.mode, m.set));
+  return bytes;
+}
+
+void TerminalDevice::PublishLeaveBytes() const {
+  g_leave_length = 0;
+  if (!active_) return;
+  const std::string bytes = LeaveBytes();
+  const std::size_t length = std::min(bytes.size(), kLeaveBytesCapacity);
+  std::memcpy(g_leave_bytes, bytes.data(), length);
+  g_leave_length = static_cast<sig_atomic_t>(length);
+}
+
+void TerminalDevice::Leave(Goodbye goodbye) {
+  if (!input_taken_) return;
+  if (active_) {
+    std::string bytes = LeaveBytes();
+    if (goodbye == Goodbye::kClearScreen) bytes += kClearAndHome;
+    WriteAll(bytes.data(), bytes.size(), Patience::kWhileOpen);
+  }
+  input_taken_ = false;
+  active_ = false;
   g_restore_fd = -1;
+  g_leave_length = 0;
   // Keys typed ahead are sequences for the reader, no use to the shell: dropped.
   // (TCSANOW, never waiting for the output to drain: a stalled terminal must not
   // hold the program.)
@@ -155,12 +250,13 @@ void TerminalDevice::RestoreFromSignalHandler() noexcept {
   const int fd = g_restore_fd;
   if (fd < 0) return;
   g_restore_fd = -1;
-  // A frame may have been cut off mid-sequence: CAN ends any sequence in progress.
-  constexpr char kCancel[] = "\x18";
-  [[maybe_unused]] ssize_t ignored = ::write(fd, kCancel, 1);
-  const std::string_view keyboard_off = BytesOf(static_cast<KeyboardMode>(g_restore_keyboard_mode)).off;
-  ignored = ::write(fd, keyboard_off.data(), keyboard_off.size());
-  ignored = ::write(fd, kLeaveModes, sizeof kLeaveModes - 1);
+  const auto length = static_cast<std::size_t>(g_leave_length);
+  if (length > 0) {
+    // A frame may have been cut off mid-sequence: CAN ends any sequence in progress.
+    constexpr char kCancel[] = "\x18";
+    [[maybe_unused]] ssize_t ignored = ::write(fd, kCancel, 1);
+    ignored = ::write(fd, g_leave_bytes, length);
+  }
   ::tcsetattr(fd, TCSANOW, &g_restore_modes);
 }
 

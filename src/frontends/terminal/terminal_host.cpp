@@ -40,7 +40,7 @@ TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& opt
   // Without it the sound card's ticks could not end a wait: the exit's pause would
   // last for ever. Checked before the terminal is touched.
   if (wake_fd_ < 0) throw std::system_error(errno, std::generic_category(), "no event to wake the reader");
-  device_.Enter();
+  device_.TakeInput();
   const KeyboardMode mode = NegotiateKeyboardMode(
       device_, parser_, signals_ ? signals_->ReadFd() : -1, [this] { return Now(); }, events_);
   if (mode == KeyboardMode::kKitty) {

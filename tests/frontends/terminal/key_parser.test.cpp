@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvt8::terminal {
@@ -234,6 +236,45 @@ TEST(KeyParser, RepliesToTheKeyboardQueriesAreNotedByRound) {
   }
   KeyParser parser;
   EXPECT_EQ(FeedEvents(parser, "j\x1b[?0uk\x1b[?64;1c"), (std::vector<KeyEvent>{Tap(Plain(0x24)), Tap(Plain(0x25))}));
+}
+
+// DECRQM's answers, "CSI ? mode ; state $ y", among keys and the other answers.
+TEST(KeyParser, ModeReportsAreNotedAndNeverKeys) {
+  using State = std::optional<std::uint32_t>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<std::uint32_t, State>> expected;  // mode, state reported
+    std::vector<KeyEvent> keys;
+  } cases[] = {
+      {"meta-sends-escape set, the cursor reset", "\x1b[?1036;1$y\x1b[?25;2$y", {{1036, 1}, {25, 2}, {7, {}}}, {}},
+      {"not recognised", "\x1b[?1049;0$y", {{1049, 0}}, {}},
+      {"a later report replaces the first", "\x1b[?1036;2$y\x1b[?1036;1$y", {{1036, 1}}, {}},
+      {"with the attributes and keys around", "j\x1b[?1036;1$y\x1b[?62ck", {{1036, 1}},
+       {Tap(Plain(0x24)), Tap(Plain(0x25))}},
+      {"an ANSI mode's report is not a DEC one", "\x1b[4;1$y", {{4, {}}}, {}},
+      {"no state: nothing noted", "\x1b[?1036$y", {{1036, {}}}, {}},
+      {"the $ before the numbers is no report", "\x1b[?$1036;1y", {{1036, {}}}, {}},
+      {"two intermediates", "\x1b[?1036;1$$y", {{1036, {}}}, {}},
+      {"a $ in an SS3 key drops it whole", "\x1bO$Ak", {}, {Tap(Plain(0x25))}},
+      {"another final byte after $ is no report and no key", "\x1b[?1036;1$pk", {{1036, {}}},
+       {Tap(Plain(0x25))}},
+  };
+  for (const Case& c : cases) {
+    KeyParser parser;
+    EXPECT_EQ(FeedEvents(parser, c.bytes), c.keys) << c.name;
+    for (const auto& [mode, state] : c.expected) {
+      EXPECT_EQ(parser.TerminalReplies().ModeState(mode), state) << c.name << ", mode " << mode;
+    }
+  }
+  // Only the first few modes are kept, however many a terminal reports.
+  KeyParser parser;
+  std::string many;
+  for (int mode = 1; mode <= 100; ++mode) many += "\x1b[?" + std::to_string(mode) + ";1$y";
+  FeedEvents(parser, many);
+  EXPECT_EQ(parser.TerminalReplies().mode_count, KeyParser::kModeReportsKept);
+  EXPECT_EQ(parser.TerminalReplies().ModeState(1), 1u);
+  EXPECT_FALSE(parser.TerminalReplies().ModeState(100));
 }
 
 TEST(KeyParser, EightBitMetaIsAltWhereSwitchedOn) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -52,10 +53,16 @@ class Pty {
   int slave_ = -1;
 };
 
+// The start-up query: the kitty flags, the modes the reader changes (DECRQM), the
+// device attributes; and the reader's modes, set only once it is answered.
+const std::string kStartupQuery = "\x1b[?u\x1b[?1049$p\x1b[?25$p\x1b[?7$p\x1b[?66$p\x1b[?1036$p\x1b[c";
+const std::string kEnterModes = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b=";
+
 // What the terminal answers to the query (typed ahead, so no answer is late), and
 // what comes of it: the mode, what is turned on, and the keys typed meanwhile.
 TEST(KeyboardNegotiation, TheAnswerChoosesTheModeAndTypedKeysAreKept) {
   const std::string query = "\x1b[?u\x1b[c";
+  const std::string first = kStartupQuery + kEnterModes;
   const std::string kitty_on = "\x1b[>11u", kitty_off = "\x1b[<u";
   const std::string xterm_on = "\x1b[>4;2m\x1b[?1036h";
   struct Case {
@@ -66,23 +73,22 @@ TEST(KeyboardNegotiation, TheAnswerChoosesTheModeAndTypedKeysAreKept) {
     std::vector<KeyEvent> typed;
   } cases[] = {
       {"kitty answers, and its flags take", "\x1b[?0u\x1b[?62;22c\x1b[?11u\x1b[?62;22c", KeyboardMode::kKitty,
-       query + kitty_on + query, {}},
-      {"xterm answers the attributes only", "\x1b[?64;1;2c", KeyboardMode::kModifyOtherKeys, query + xterm_on, {}},
-      {"nothing answers", "", KeyboardMode::kModifyOtherKeys, query + xterm_on, {}},
+       first + kitty_on + query, {}},
+      {"xterm answers the attributes only", "\x1b[?64;1;2c", KeyboardMode::kModifyOtherKeys, first + xterm_on, {}},
+      {"nothing answers", "", KeyboardMode::kModifyOtherKeys, first + xterm_on, {}},
       {"the flags do not take the event types", "\x1b[?0u\x1b[?62c\x1b[?1u\x1b[?62c",
-       KeyboardMode::kModifyOtherKeys, query + kitty_on + query + kitty_off + xterm_on, {}},
+       KeyboardMode::kModifyOtherKeys, first + kitty_on + query + kitty_off + xterm_on, {}},
       {"the second query goes unanswered", "\x1b[?0u\x1b[?62c", KeyboardMode::kModifyOtherKeys,
-       query + kitty_on + query + kitty_off + xterm_on, {}},
+       first + kitty_on + query + kitty_off + xterm_on, {}},
       {"keys typed around the answers", "j\x1b[?1u\x1b[Bk\x1b[?62c\x1b[?11ul\x1b[?62c", KeyboardMode::kKitty,
-       query + kitty_on + query,
+       first + kitty_on + query,
        {KeyEvent{KeyStroke{0x24}}, KeyEvent{KeyStroke{0x50, true}, KeyAction::kPress}, KeyEvent{KeyStroke{0x25}},
         KeyEvent{KeyStroke{0x26}}}},
   };
   for (const Case& c : cases) {
     Pty pty;
     TerminalDevice device(pty.TakeSlave());
-    device.Enter();
-    pty.Written();
+    device.TakeInput();
     pty.Type(c.answers);
     KeyParser parser;
     std::vector<KeyEvent> typed;
@@ -133,6 +139,69 @@ TEST(KeyboardNegotiation, TheModeIsOffOnEveryWayOutAndOnAgainAfterAResume) {
     left = pty.Written();
     EXPECT_EQ(left.find(c.off), 1u) << left;  // after the CAN that ends any cut sequence
     EXPECT_LT(left.find(c.off), left.find(main_screen)) << left;
+  }
+}
+
+// A terminal that starts with meta-sends-escape on (as VTE's do) gets it back on,
+// one that starts with it off gets it back off, and so for every mode the reader
+// changes and the terminal reports; what it does not report goes back to the usual
+// default. The same bytes on every way out: Leave, the crash handler, the host.
+TEST(TerminalModes, EachGoesBackAsTheTerminalReportedIt) {
+  const std::string xterm_keys_off = "\x1b[>4m";
+  const std::string attributes = "\x1b[0m\x1b(B";
+  const std::string usual_screen_modes = "\x1b>\x1b[?7h\x1b[?1049l\x1b[?25h";
+  struct Case {
+    const char* name;
+    std::string answers;
+    std::string given_back;
+  } cases[] = {
+      {"meta-sends-escape on", "\x1b[?1036;1$y\x1b[?62c",
+       xterm_keys_off + "\x1b[?1036h" + attributes + usual_screen_modes},
+      {"meta-sends-escape off", "\x1b[?1036;2$y\x1b[?62c",
+       xterm_keys_off + "\x1b[?1036l" + attributes + usual_screen_modes},
+      {"every mode reported, none as usual",
+       "\x1b[?1049;1$y\x1b[?25;2$y\x1b[?7;4$y\x1b[?66;1$y\x1b[?1036;3$y\x1b[?64;1c",
+       xterm_keys_off + "\x1b[?1036h" + attributes + "\x1b=\x1b[?7l\x1b[?1049h\x1b[?25l"},
+      {"not recognised: the usual default", "\x1b[?1036;0$y\x1b[?25;0$y\x1b[?62c",
+       xterm_keys_off + "\x1b[?1036l" + attributes + usual_screen_modes},
+      {"nothing answers: the usual defaults", "", xterm_keys_off + "\x1b[?1036l" + attributes + usual_screen_modes},
+      {"a kitty terminal: its flags popped, modes as reported",
+       "\x1b[?0u\x1b[?1036;1$y\x1b[?25;2$y\x1b[?62c\x1b[?11u\x1b[?62c",
+       "\x1b[<u" + attributes + "\x1b>\x1b[?7h\x1b[?1049l\x1b[?25l"},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    TerminalDevice device(pty.TakeSlave());
+    device.TakeInput();
+    pty.Type(c.answers);
+    KeyParser parser;
+    std::vector<KeyEvent> typed;
+    NegotiateKeyboardMode(device, parser, -1, SteadyNow, typed);
+    EXPECT_EQ(device.LeaveBytes(), c.given_back) << c.name;
+    pty.Written();
+    TerminalDevice::RestoreFromSignalHandler();  // a crash
+    EXPECT_EQ(pty.Written(), "\x18" + c.given_back) << c.name;  // after the CAN
+    device.Leave(TerminalDevice::Goodbye::kKeepScreen);
+    EXPECT_EQ(pty.Written(), c.given_back) << c.name;
+    device.Enter();  // a resume, and the way out after it
+    pty.Written();
+    device.Leave(TerminalDevice::Goodbye::kClearScreen);
+    EXPECT_EQ(pty.Written(), c.given_back + "\x1b[2J\x1b[H") << c.name;
+  }
+  for (const char* meta : {"1", "2"}) {  // the host, handing the terminal back
+    Pty pty;
+    pty.Type(std::string("\x1b[?1036;") + meta + "$y\x1b[?62c");
+    TerminalHostOptions options;
+    options.standard_output_fd = -1;
+    options.handle_signals = false;
+    std::optional<TerminalHost> host;
+    host.emplace(TerminalDevice(pty.TakeSlave()), options);
+    const std::string started = pty.Written();  // after the answers' echo: typed before raw mode
+    EXPECT_EQ(started.substr(std::min(started.find(kStartupQuery), started.size())),
+              kStartupQuery + kEnterModes + "\x1b[>4;2m\x1b[?1036h");
+    host.reset();
+    EXPECT_EQ(pty.Written(), xterm_keys_off + (*meta == '1' ? "\x1b[?1036h" : "\x1b[?1036l") + attributes +
+                                 usual_screen_modes);
   }
 }
 
