@@ -225,6 +225,26 @@ TEST_P(FewFileDescriptors, OneLineAnd71WithTheTerminalUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(UlimitN, FewFileDescriptors, ::testing::Values(4, 5, 6));
 
+// The credits cannot be written (a full disk): one line of the reader's own after
+// the terminal is handed back, and EX_IOERR, never a silent 0.
+TEST(FullOutput, ACreditsWriteThatFailsIsOneLineAnd74) {
+  PtyProgram program = testing::ReaderProgram();
+  program.standard_output_file = "/dev/full";
+  PtyTerminal t(program);
+  const termios before = FreshPtyModes();
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
+  t.Send("\x1bx");
+  const auto status = t.WaitExit(milliseconds(10'000));
+  ASSERT_TRUE(status.has_value());
+  t.Drain();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 74) << "status " << *status;
+  const std::string& output = t.Output();
+  const std::size_t said = output.find("kvt8: cannot write the credits to standard output: No space left on device\r\n");
+  ASSERT_NE(said, std::string::npos) << output;
+  EXPECT_GT(said, output.rfind("\x1b[?1049l")) << "the line came before the hand-back";
+  ExpectTerminalHandedBack(t, before);
+}
+
 // SDL's disk audio writes to a FIFO nobody reads: opening it blocks at start-up.
 TEST(BlockedOutsideTheLoop, OneSigtermEndsAnAudioOpenThatBlocks) {
   const std::string fifo = ::testing::TempDir() + "kvt8_audio_fifo_" + std::to_string(::getpid());

@@ -425,6 +425,25 @@ TEST_F(Kvt8Window, OnATerminalTheCreditsComeAsTheTerminalReaderPrintsThem) {
   }
 }
 
+// The credits cannot be written (a full disk): one line and EX_IOERR.
+TEST_F(Kvt8Window, ACreditsWriteThatFailsIsOneLineAnd74) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  // Clear of fd 3, which the reader's frame log takes in the child.
+  standard_output_fd_ = ::fcntl(full, F_DUPFD_CLOEXEC, 10);
+  ::close(full);
+  ASSERT_GE(standard_output_fd_, 0);
+  WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+  ::close(standard_output_fd_);
+  ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+  ASSERT_TRUE(reader.Xdotool({"key", "alt+x"}));
+  ASSERT_TRUE(reader.Exited(kPatience));
+  EXPECT_TRUE(WIFEXITED(*reader.Status()) && WEXITSTATUS(*reader.Status()) == 74)
+      << "status " << *reader.Status();
+  EXPECT_EQ(FileText(directory_ + "/stderr"),
+            "kvt8-window: cannot write the credits to standard output: No space left on device\n");
+}
+
 TEST_F(Kvt8Window, SigtermEndsItAsTheSignalDoes) {
   WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
   ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);

@@ -9,5 +9,8 @@ inline constexpr int kReaderEndedExit = 0;
 inline constexpr int kUsageExit = 64;
 // The reader cannot start or carry on (no terminal, no display): EX_OSERR.
 inline constexpr int kCannotStartExit = 71;
+// The credits could not be written to standard output (a full disk, an I/O
+// error; not a reader that has gone away): EX_IOERR.
+inline constexpr int kOutputFailedExit = 74;
 
 }  // namespace kvt8::kit

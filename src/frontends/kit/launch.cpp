@@ -53,7 +53,8 @@ std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& ins
   text += "--where shows which one is used.\n";
   text += "\nExit status: " + std::to_string(kReaderEndedExit) + " when the reader ends, " +
           std::to_string(kUsageExit) + " for a bad command line, " +
-          std::to_string(kCannotStartExit) + " when it cannot start.\n";
+          std::to_string(kCannotStartExit) + " when it cannot start,\n" +
+          std::to_string(kOutputFailedExit) + " when the credits cannot be written.\n";
   return text;
 }
 
@@ -120,6 +121,12 @@ Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* arg
 int CannotStart(const FrontEnd& front_end, std::string_view why) {
   Print(stderr, std::string(front_end.program) + ": " + std::string(why) + "\n");
   return kCannotStartExit;
+}
+
+int OutputFailed(const FrontEnd& front_end, int error_number) {
+  Print(stderr, std::string(front_end.program) + ": cannot write the credits to standard output: " +
+                    std::strerror(error_number) + "\n");
+  return kOutputFailedExit;
 }
 
 void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch) {

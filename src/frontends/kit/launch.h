@@ -58,6 +58,10 @@ std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& ins
 // Returns the exit code for it, kCannotStartExit.
 int CannotStart(const FrontEnd& front_end, std::string_view why);
 
+// The credits could not be written (`error_number` is the write's errno): one
+// line on standard error. Returns the exit code for it, kOutputFailedExit.
+int OutputFailed(const FrontEnd& front_end, int error_number);
+
 // One line on standard error when the chosen folder holds none of the articles.
 void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch);
 

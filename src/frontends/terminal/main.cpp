@@ -54,8 +54,10 @@ int main(int argc, char** argv) {
     host.reset();  // the terminal first, so the message lands on a sane screen
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
+  const int output_error = host->OutputError();
   host.reset();  // hands the terminal back
   kvt8::kit::WarnIfNoArticles(kFrontEnd, launch);
+  if (output_error != 0 && signal_number == 0) return kvt8::kit::OutputFailed(kFrontEnd, output_error);
   if (signal_number != 0) {
     // End the way the signal would have ended us, so the exit status shows it.
     std::signal(signal_number, SIG_DFL);

@@ -287,15 +287,20 @@ void TerminalHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   // an ending signal must end it. (A reader that has gone just makes it fail.)
   if (::isatty(fd) == 0) {
     const SignalRelay::BlockingCall blocking;
-    WriteAllTo(fd, bytes.data(), bytes.size());
+    if (!WriteAllTo(fd, bytes.data(), bytes.size())) NoteOutputError();
     return;
   }
   // On a terminal the text must not land inside the reader's screen.
   HandBack(TerminalDevice::Goodbye::kClearScreen);
   const std::string text = TextForTerminal(bytes, options_.charset);
   const SignalRelay::BlockingCall blocking;
-  WriteAllTo(fd, text.data(), text.size());
+  if (!WriteAllTo(fd, text.data(), text.size())) NoteOutputError();
   credits_on_terminal_ = true;
+}
+
+void TerminalHost::NoteOutputError() {
+  // A reader that has gone away wanted no more: that is no failure.
+  if (errno != EPIPE) output_error_ = errno != 0 ? errno : EIO;
 }
 
 std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8) {

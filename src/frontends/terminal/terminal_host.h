@@ -80,6 +80,10 @@ class TerminalHost final : public platform::Host {
   // Repaints the margin around the screen in the new colour.
   void SetBorderColour(std::uint8_t colour) override;
 
+  // The errno of a write to standard output that failed (0 if none did), except a
+  // broken pipe: its reader has gone, which is no failure of ours.
+  int OutputError() const { return output_error_; }
+
   // Every byte sent to the terminal so far (for measurements).
   std::size_t BytesWritten() const { return output_.BytesWritten(); }
 
@@ -96,6 +100,7 @@ class TerminalHost final : public platform::Host {
   void ReadInput();
   void Resume();
   void HandBack(TerminalDevice::Goodbye goodbye);
+  void NoteOutputError();
 
   TerminalDevice device_;
   TerminalHostOptions options_;
@@ -118,6 +123,7 @@ class TerminalHost final : public platform::Host {
 
   bool handed_back_ = false;  // by the program, at its exit
   bool credits_on_terminal_ = false;
+  int output_error_ = 0;
 };
 
 // Opens the controlling terminal and sets up a host on it, taking colours from

@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
     host.reset();
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
+  const int output_error = host->OutputError();
   host.reset();  // closes the window if it is still open
   SDL_Quit();
   kvt8::kit::WarnIfNoArticles(kFrontEnd, launch);
+  if (output_error != 0) return kvt8::kit::OutputFailed(kFrontEnd, output_error);
   return exit_code;
 }

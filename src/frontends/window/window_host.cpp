@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -55,6 +57,9 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
   // SIGINT and SIGTERM keep their usual effect, as in the terminal reader; SDL would
   // turn them into a quit event, which would pass for the user closing the window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A write to a pipe or socket whose other end has gone (the credits' reader, the X
+  // server) fails instead of killing the process: each has its own answer.
+  std::signal(SIGPIPE, SIG_IGN);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw WindowUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
   }
@@ -331,13 +336,18 @@ void WindowHost::VideoModeSet(platform::DisplayHandover handover) {
 void WindowHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   const int fd = options_.standard_output_fd;
   if (::isatty(fd) == 0) {
-    terminal::WriteAllTo(fd, bytes.data(), bytes.size());
+    if (!terminal::WriteAllTo(fd, bytes.data(), bytes.size())) NoteOutputError();
     return;
   }
   // As the terminal reader prints them: in the character set of the user's locale.
   const std::string text = terminal::TextForTerminal(bytes, terminal::CharsetOfLocale());
-  terminal::WriteAllTo(fd, text.data(), text.size());
+  if (!terminal::WriteAllTo(fd, text.data(), text.size())) NoteOutputError();
   credits_on_terminal_ = true;
+}
+
+void WindowHost::NoteOutputError() {
+  // A reader that has gone away wanted no more: that is no failure.
+  if (errno != EPIPE) output_error_ = errno != 0 ? errno : EIO;
 }
 
 platform::Nanoseconds WindowHost::NextRetraceEnd(platform::Nanoseconds now,

@@ -103,6 +103,9 @@ class WindowHost final : public platform::Host {
   // The window is on the screen: open, and the display not handed back.
   bool Showing() const { return window_ != nullptr && !handed_back_; }
   bool PresentWaitsForDisplay() const { return vsync_; }
+  // The errno of a write to standard output that failed (0 if none did), except a
+  // broken pipe: its reader has gone, which is no failure of ours.
+  int OutputError() const { return output_error_; }
 
  private:
   void OpenWindow();
@@ -115,6 +118,7 @@ class WindowHost final : public platform::Host {
   void ToggleFullscreen();
   // Draws the texture, margin and black surround, and presents.
   void DrawFrame();
+  void NoteOutputError();
 
   WindowOptions options_;
   std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
@@ -143,6 +147,7 @@ class WindowHost final : public platform::Host {
 
   bool handed_back_ = false;
   bool credits_on_terminal_ = false;
+  int output_error_ = 0;
 };
 
 }  // namespace kvt8::window
