@@ -433,6 +433,8 @@ TEST_F(Kvt8Window, ACreditsWriteThatFailsIsOneLineAnd74) {
   standard_output_fd_ = ::fcntl(full, F_DUPFD_CLOEXEC, 10);
   ::close(full);
   ASSERT_GE(standard_output_fd_, 0);
+  // And SDL left to find the X server from DISPLAY alone, as a user's start does.
+  extra_environment_ = {{"SDL_VIDEODRIVER", ""}};
   WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
   ::close(standard_output_fd_);
   ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
@@ -470,15 +472,24 @@ TEST_F(Kvt8Window, ByDefaultThePictureIsFourByThree) {
   ExpectCleanEnd(kPatience);
 }
 
-// Started wrongly: one line on standard error and the matching exit status.
+// Started wrongly: one line on standard error and the matching exit status. No
+// display is also SDL left to choose its driver itself, as a user's start leaves
+// it: SDL would fall back to a driver that shows nothing.
 TEST(Kvt8WindowStart, WithoutADisplayOrWithABadOptionItSaysSoOnOneLine) {
   const struct {
+    const char* name;
     std::vector<std::string> arguments;
+    std::string display;  // "" for none
+    bool empty_display;
+    bool driver_forced;   // SDL_VIDEODRIVER=x11 as the other tests have it
     int status;
   } cases[] = {
-      {{}, 71},  // no display to open the window on
-      {{"--bogus"}, 64},
-      {{"--scale", "0"}, 64},
+      {"no DISPLAY, x11 forced", {}, "", false, true, 71},
+      {"no DISPLAY", {}, "", false, false, 71},
+      {"DISPLAY empty", {}, "", true, false, 71},
+      {"DISPLAY of no server", {}, ":4093", false, false, 71},
+      {"an unknown option", {"--bogus"}, "", false, true, 64},
+      {"a bad scale", {"--scale", "0"}, "", false, true, 64},
   };
   const std::string err = ::testing::TempDir() + "kvt8_window_start_" + std::to_string(::getpid());
   for (const auto& c : cases) {
@@ -486,17 +497,35 @@ TEST(Kvt8WindowStart, WithoutADisplayOrWithABadOptionItSaysSoOnOneLine) {
     process.arguments = c.arguments;
     process.working_directory = KVT8_MAGAZINE_DIR;
     process.standard_error_file = err;
+    process.empty_display = c.empty_display;
     process.environment = {{"LSAN_OPTIONS", KVT8_LSAN_OPTIONS}};
-    WindowReader reader(KVT8_WINDOW_EXECUTABLE, "", process);
-    ASSERT_TRUE(reader.Exited(kPatience));
+    if (!c.driver_forced) process.environment.push_back({"SDL_VIDEODRIVER", ""});
+    WindowReader reader(KVT8_WINDOW_EXECUTABLE, c.display, process);
+    ASSERT_TRUE(reader.Exited(kPatience)) << c.name << ": still running";
     const int status = *reader.Status();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status)
-        << (c.arguments.empty() ? "no display" : c.arguments[0]) << ": status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.name << ": status " << status;
     const std::string said = FileText(err);
-    EXPECT_EQ(said.rfind("kvt8-window: ", 0), 0u) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("kvt8-window: ", 0), 0u) << c.name << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
   }
   std::remove(err.c_str());
+}
+
+// A driver that shows nothing, when the user names it, is what was asked for: the
+// reader runs on it until told to stop.
+TEST(Kvt8WindowStart, AnInvisibleDriverNamedByTheUserIsUsed) {
+  for (const char* driver : {"dummy", "offscreen"}) {
+    ReaderProcess process;
+    process.working_directory = KVT8_MAGAZINE_DIR;
+    process.environment = {{"LSAN_OPTIONS", KVT8_LSAN_OPTIONS}, {"SDL_VIDEODRIVER", driver},
+                           {"SDL_AUDIODRIVER", "dummy"}};
+    WindowReader reader(KVT8_WINDOW_EXECUTABLE, "", process);
+    EXPECT_FALSE(reader.Exited(milliseconds(1500))) << driver << ": ended with " << *reader.Status();
+    ::kill(reader.Pid(), SIGTERM);
+    ASSERT_TRUE(reader.Exited(kPatience)) << driver;
+    EXPECT_TRUE(WIFSIGNALED(*reader.Status()) && WTERMSIG(*reader.Status()) == SIGTERM)
+        << driver << ": status " << *reader.Status();
+  }
 }
 
 }  // namespace

@@ -215,9 +215,11 @@ inline std::optional<Screenshot> ParseXwd(const std::string& data) {
 
 struct ReaderProcess {
   std::vector<std::string> arguments;  // after the program name
-  // Set in the child (after DISPLAY); an empty value unsets the variable.
+  // Set in the child (after DISPLAY and SDL_VIDEODRIVER=x11); an empty value
+  // unsets the variable.
   std::vector<std::pair<std::string, std::string>> environment;
   std::string working_directory;
+  bool empty_display = false;  // without a display: DISPLAY set to "", not unset
   std::string standard_output_file;  // empty: /dev/null
   int standard_output_fd = -1;       // when >= 0, standard output instead of the file
   std::string standard_error_file;   // empty: /dev/null
@@ -311,7 +313,8 @@ class WindowReader {
 
  private:
   [[noreturn]] void RunChild(const std::string& executable, const ReaderProcess& process) {
-    if (display_.empty()) ::unsetenv("DISPLAY");
+    if (display_.empty() && process.empty_display) ::setenv("DISPLAY", "", 1);
+    else if (display_.empty()) ::unsetenv("DISPLAY");
     else ::setenv("DISPLAY", display_.c_str(), 1);
     // The X server above, whatever else this session has.
     ::setenv("SDL_VIDEODRIVER", "x11", 1);

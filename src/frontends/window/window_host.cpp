@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "frontends/terminal/standard_output.h"
@@ -42,6 +45,28 @@ constexpr SDL_EventType kIgnoredEvents[] = {
     SDL_DROPBEGIN,     SDL_DROPCOMPLETE,    SDL_CLIPBOARDUPDATE,
 };
 
+bool NonEmpty(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+bool IsInvisibleDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Whether `list`, SDL_VIDEODRIVER's comma-separated names, names `driver`.
+bool Names(const char* list, std::string_view driver) {
+  if (list == nullptr) return false;
+  std::string_view rest(list);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    if (name.size() == driver.size() &&
+        std::equal(name.begin(), name.end(), driver.begin(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+      return true;
+    }
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
@@ -60,10 +85,24 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
   // A write to a pipe or socket whose other end has gone (the credits' reader, the X
   // server) fails instead of killing the process: each has its own answer.
   std::signal(SIGPIPE, SIG_IGN);
+  // The window systems worth trying, unless the user names drivers: Wayland only
+  // where a session says it has one (else libwayland writes its own complaint).
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                          NonEmpty(std::getenv("WAYLAND_DISPLAY")) ? "x11,wayland,kmsdrm" : "x11,kmsdrm",
+                          SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw WindowUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
   }
   video_initialised_ = true;
+  // SDL's offscreen and dummy drivers show nothing: a window there would run unseen
+  // for ever. Only a user who names one gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && IsInvisibleDriver(driver) && !Names(std::getenv("SDL_VIDEODRIVER"), driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_initialised_ = false;
+    throw WindowUnavailable(std::string("no display to open a window on (only SDL's ") + driver +
+                            " video driver answered)");
+  }
   try {
     OpenWindow();
   } catch (...) {
