@@ -29,7 +29,7 @@
 #include "../tests/support/vterm_screen.h"
 #include "data/shipped_data.h"
 #include "frame/program.h"
-#include "frontends/terminal/cp437.h"
+#include "frontends/kit/cp437.h"
 #include "frontends/terminal/palette.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "music/music_player.h"
@@ -132,7 +132,7 @@ std::vector<int> WrongCells(const std::string& setup, const Outputs& outputs, bo
     for (int row = 0; row < 25; ++row) {
       for (int column = 0; column < 80; ++column) {
         const auto cell = terminal.At(row, column);
-        const char32_t glyph = kvt8::terminal::kCp437ToUnicode[s.CharacterAt(row, column)];
+        const char32_t glyph = kvt8::kit::kCp437ToUnicode[s.CharacterAt(row, column)];
         const int attribute = s.AttributeAt(row, column);
         auto is = [&](int index, std::uint8_t r, std::uint8_t g, std::uint8_t b, int colour) {
           if (!true_colour) return index == (colour & 8) + kvt8::terminal::AnsiColourOf(colour);
@@ -201,7 +201,7 @@ Outputs NcursesOutput(const char* term, bool true_colour, std::string& setup) {
       for (int column = 0; column < 80; ++column) {
         const std::uint8_t code = s.CharacterAt(row, column);
         int pair = (s.AttributeAt(row, column) & 0x7F) + 1;
-        const wchar_t text[2] = {static_cast<wchar_t>(kvt8::terminal::kCp437ToUnicode[code]), 0};
+        const wchar_t text[2] = {static_cast<wchar_t>(kvt8::kit::kCp437ToUnicode[code]), 0};
         setcchar(&cells[column], text, A_NORMAL, 0, &pair);
       }
       mvwadd_wchnstr(stdscr, row, 0, cells, 80);

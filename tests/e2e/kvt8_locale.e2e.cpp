@@ -37,7 +37,7 @@ bool AllAscii(const std::string& bytes) {
 }
 
 // The credits' first line as a terminal in `charset` must show it.
-std::string FirstCreditLine(terminal::Charset charset) {
+std::string FirstCreditLine(kit::Charset charset) {
   const auto text = data::Shipped().exit_text;
   std::string line;
   for (std::uint8_t code : text) {
@@ -76,7 +76,7 @@ TEST(Kvt8InALocale, WithoutUtf8TheScreenAndTheCreditsAreAsciiWithLineDrawing) {
   t.Drain();
   EXPECT_TRUE(AllAscii(t.Output()));
   EXPECT_EQ(RightTrimmed(t.Screen().Text(0, 0, 80)),
-            FirstCreditLine(terminal::Charset::kLineDrawing));
+            FirstCreditLine(kit::Charset::kLineDrawing));
   // The terminal is left in the ASCII set.
   EXPECT_GT(t.Output().rfind("\x1b(B"), t.Output().rfind("\x1b(0"));
 }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "data/shipped_data.h"
-#include "frontends/terminal/cp437.h"
-#include "frontends/terminal/standard_output.h"
+#include "frontends/kit/cp437.h"
+#include "frontends/kit/standard_output.h"
 #include "support/pty_terminal.h"
 #include "support/reader_program.h"
 
@@ -54,7 +54,7 @@ std::vector<std::string> CreditLines() {
   std::vector<std::string> lines(1);
   for (auto it = text.begin(); it != end; ++it) {
     if (*it == '\n') lines.emplace_back();
-    else if (*it != '\r') terminal::AppendGlyph(lines.back(), *it);
+    else if (*it != '\r') kit::AppendGlyph(lines.back(), *it);
   }
   return lines;
 }

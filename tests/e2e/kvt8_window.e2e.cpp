@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "data/shipped_data.h"
-#include "frontends/terminal/standard_output.h"
+#include "frontends/kit/standard_output.h"
 #include "frontends/vga/text_rasterizer.h"
 #include "frontends/vga/vga_font.h"
 #include "support/x_client.h"
@@ -384,8 +384,8 @@ TEST_F(Kvt8Window, ClosedByTheWindowManagerItEndsAtOnceWithTheCredits) {
 TEST_F(Kvt8Window, OnATerminalTheCreditsComeAsTheTerminalReaderPrintsThem) {
   const struct {
     const char* locale;
-    terminal::Charset charset;
-  } cases[] = {{"C.UTF-8", terminal::Charset::kUtf8}, {"C", terminal::Charset::kLineDrawing}};
+    kit::Charset charset;
+  } cases[] = {{"C.UTF-8", kit::Charset::kUtf8}, {"C", kit::Charset::kLineDrawing}};
   const auto credits = data::Shipped().exit_text;
   const auto dollar = std::find(credits.begin(), credits.end(), std::uint8_t{'$'});
   for (const auto& c : cases) {
@@ -418,7 +418,7 @@ TEST_F(Kvt8Window, OnATerminalTheCreditsComeAsTheTerminalReaderPrintsThem) {
     ::close(master);
     ASSERT_TRUE(reader.Exited(milliseconds(0)));
     EXPECT_TRUE(WIFEXITED(*reader.Status()) && WEXITSTATUS(*reader.Status()) == 0);
-    EXPECT_EQ(written, terminal::TextForTerminal(std::span<const std::uint8_t>(credits.begin(), dollar),
+    EXPECT_EQ(written, kit::TextForTerminal(std::span<const std::uint8_t>(credits.begin(), dollar),
                                                  c.charset) + "\r\n")
         << c.locale;
     reader_.reset();

@@ -62,7 +62,7 @@ class Painter {
  public:
   // `margin_colour`: the margin's colour where EL may erase into it (a screen
   // background, 0 to 7), -1 when it is bright.
-  Painter(const Placement& placement, ColourMode mode, Charset charset, int margin_colour,
+  Painter(const Placement& placement, ColourMode mode, kit::Charset charset, int margin_colour,
           Known& known, const Looks& want, std::string& out)
       : p_(placement),
         mode_(mode),
@@ -225,7 +225,7 @@ class Painter {
   }
 
   void PutGlyph(int row, int column, Look look) {
-    AppendGlyph(out_, static_cast<std::uint8_t>(look >> 8), charset_, k_.selected);
+    kit::AppendGlyph(out_, static_cast<std::uint8_t>(look >> 8), charset_, k_.selected);
     Has(row, column) = look;
     // With autowrap off the cursor stays on the terminal's last column.
     const int next = p_.left + column + 1;
@@ -288,12 +288,13 @@ class Painter {
         can = look == Want(row, c) && look != kNoScreenCell &&
               k_.background == BackgroundOf(look) &&
               (IsBlank(look) || k_.foreground == ForegroundOf(look)) &&
-              GlyphFitsSet(code, charset_, k_.selected);
-        cost += GlyphBytes(code, charset_);
+              kit::GlyphFitsSet(code, charset_, k_.selected);
+        cost += kit::GlyphBytes(code, charset_);
       }
       if (can && cost <= ForwardCost(column - from)) {
         for (int c = from; c < column; ++c) {
-          AppendGlyph(out_, static_cast<std::uint8_t>(Has(row, c) >> 8), charset_, k_.selected);
+          kit::AppendGlyph(out_, static_cast<std::uint8_t>(Has(row, c) >> 8), charset_,
+                           k_.selected);
         }
         k_.column = tcolumn;
         return;
@@ -348,7 +349,7 @@ class Painter {
 
   const Placement& p_;
   ColourMode mode_;
-  Charset charset_;
+  kit::Charset charset_;
   int margin_colour_;
   Known& k_;
   const Looks& want_;
@@ -429,15 +430,16 @@ std::optional<Placement> PlaceScreen(int terminal_rows, int terminal_columns) {
   return p;
 }
 
-ScreenRenderer::ScreenRenderer(ColourMode mode, Charset charset) : mode_(mode), charset_(charset) {
+ScreenRenderer::ScreenRenderer(ColourMode mode, kit::Charset charset)
+    : mode_(mode), charset_(charset) {
   for (int code = 0; code < 256; ++code) {
     int lowest = code;
-    if (charset_ == Charset::kUtf8) {
+    if (charset_ == kit::Charset::kUtf8) {
       if (code == 0x00 || code == 0xFF) lowest = kBlank;
     } else {
-      const FallbackGlyph& g = FallbackGlyphs()[static_cast<std::size_t>(code)];
+      const kit::FallbackGlyph& g = kit::FallbackGlyphs()[static_cast<std::size_t>(code)];
       for (int other = 0; other < code; ++other) {
-        const FallbackGlyph& o = FallbackGlyphs()[static_cast<std::size_t>(other)];
+        const kit::FallbackGlyph& o = kit::FallbackGlyphs()[static_cast<std::size_t>(other)];
         if (o.character == g.character && o.line_drawing == g.line_drawing) {
           lowest = other;
           break;

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "frontends/terminal/charset.h"
+#include "frontends/kit/charset.h"
 #include "frontends/terminal/palette.h"
 #include "screen/text_screen.h"
 
@@ -47,7 +47,7 @@ std::optional<Placement> PlaceScreen(int terminal_rows, int terminal_columns);
 
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(ColourMode mode, Charset charset = Charset::kUtf8);
+  explicit ScreenRenderer(ColourMode mode, kit::Charset charset = kit::Charset::kUtf8);
 
   // Where the screen goes from now on. A change repaints everything next time.
   void SetPlacement(const Placement& placement);
@@ -78,7 +78,7 @@ class ScreenRenderer {
     int column = -1;
     int foreground = -1;  // the colours last sent; -1 when not known
     int background = -1;  // 0 to 15 (the margin may be bright)
-    SelectedSet selected = SelectedSet::kUnknown;
+    kit::SelectedSet selected = kit::SelectedSet::kUnknown;
   };
 
  private:
@@ -86,7 +86,7 @@ class ScreenRenderer {
   bool VisibleRowsEqual(const Looks& a, const Looks& b) const;
 
   ColourMode mode_;
-  Charset charset_;
+  kit::Charset charset_;
   std::array<std::uint8_t, 256> canonical_{};  // each code's lowest look-alike
   Placement placement_{};
   int border_ = 0;

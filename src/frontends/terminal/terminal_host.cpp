@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "frontends/terminal/keyboard_protocol.h"
-#include "frontends/terminal/standard_output.h"
+#include "frontends/kit/standard_output.h"
 
 namespace kvt8::terminal {
 namespace {
@@ -60,7 +60,7 @@ TerminalHost::~TerminalHost() {
   // The credits end without a line break; the shell's prompt gets a line of its own.
   if (credits_on_terminal_) {
     const SignalRelay::BlockingCall blocking;
-    WriteAllTo(options_.standard_output_fd, "\r\n", 2);
+    kit::WriteAllTo(options_.standard_output_fd, "\r\n", 2);
   }
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
@@ -287,14 +287,14 @@ void TerminalHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   // an ending signal must end it. (A reader that has gone just makes it fail.)
   if (::isatty(fd) == 0) {
     const SignalRelay::BlockingCall blocking;
-    if (!WriteAllTo(fd, bytes.data(), bytes.size())) NoteOutputError();
+    if (!kit::WriteAllTo(fd, bytes.data(), bytes.size())) NoteOutputError();
     return;
   }
   // On a terminal the text must not land inside the reader's screen.
   HandBack(TerminalDevice::Goodbye::kClearScreen);
-  const std::string text = TextForTerminal(bytes, options_.charset);
+  const std::string text = kit::TextForTerminal(bytes, options_.charset);
   const SignalRelay::BlockingCall blocking;
-  if (!WriteAllTo(fd, text.data(), text.size())) NoteOutputError();
+  if (!kit::WriteAllTo(fd, text.data(), text.size())) NoteOutputError();
   credits_on_terminal_ = true;
 }
 
@@ -306,7 +306,7 @@ void TerminalHost::NoteOutputError() {
 std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8) {
   TerminalHostOptions options;
   options.colours = ColourModeFromColorterm(std::getenv("COLORTERM"));
-  options.charset = force_utf8 ? Charset::kUtf8 : CharsetOfLocale();
+  options.charset = force_utf8 ? kit::Charset::kUtf8 : kit::CharsetOfLocale();
   return std::make_unique<TerminalHost>(TerminalDevice::OpenControlling(), options);
 }
 

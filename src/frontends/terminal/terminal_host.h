@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/terminal/charset.h"
+#include "frontends/kit/charset.h"
 #include "frontends/terminal/key_parser.h"
 #include "frontends/terminal/keyboard_model.h"
 #include "frontends/terminal/output_queue.h"
@@ -43,7 +43,7 @@ struct TerminatedBySignal {
 struct TerminalHostOptions {
   ColourMode colours = ColourMode::kStandard16;
   // What the terminal's character set can show: UTF-8, or the line-drawing fallback.
-  Charset charset = Charset::kUtf8;
+  kit::Charset charset = kit::Charset::kUtf8;
   // Where standard output goes (the credits at exit), and whether it is a terminal.
   int standard_output_fd = 1;
   // Off for tests that run a host inside a process that has its own handlers.

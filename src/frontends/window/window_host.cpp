@@ -16,7 +16,7 @@
 #include <string_view>
 #include <thread>
 
-#include "frontends/terminal/standard_output.h"
+#include "frontends/kit/standard_output.h"
 
 namespace kvt8::window {
 namespace {
@@ -122,7 +122,7 @@ WindowHost::~WindowHost() {
   CloseWindow();
   if (video_initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // The credits end without a line break; the shell's prompt gets a line of its own.
-  if (credits_on_terminal_) terminal::WriteAllTo(options_.standard_output_fd, "\r\n", 2);
+  if (credits_on_terminal_) kit::WriteAllTo(options_.standard_output_fd, "\r\n", 2);
 }
 
 void WindowHost::OpenWindow() {
@@ -240,7 +240,7 @@ void WindowHost::DrawFrame() {
     const int length = std::snprintf(line, sizeof line, "%lld %d\n",
                                      static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec,
                                      have_screen_ ? border_colour_ : -1);
-    terminal::WriteAllTo(options_.frame_log_fd, line, static_cast<std::size_t>(length));
+    kit::WriteAllTo(options_.frame_log_fd, line, static_cast<std::size_t>(length));
   }
 }
 
@@ -375,12 +375,12 @@ void WindowHost::VideoModeSet(platform::DisplayHandover handover) {
 void WindowHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   const int fd = options_.standard_output_fd;
   if (::isatty(fd) == 0) {
-    if (!terminal::WriteAllTo(fd, bytes.data(), bytes.size())) NoteOutputError();
+    if (!kit::WriteAllTo(fd, bytes.data(), bytes.size())) NoteOutputError();
     return;
   }
   // As the terminal reader prints them: in the character set of the user's locale.
-  const std::string text = terminal::TextForTerminal(bytes, terminal::CharsetOfLocale());
-  if (!terminal::WriteAllTo(fd, text.data(), text.size())) NoteOutputError();
+  const std::string text = kit::TextForTerminal(bytes, kit::CharsetOfLocale());
+  if (!kit::WriteAllTo(fd, text.data(), text.size())) NoteOutputError();
   credits_on_terminal_ = true;
 }
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <utility>
 
-#include "frontends/terminal/cp437.h"
+#include "frontends/kit/cp437.h"
 #include "support/vterm_screen.h"
 #include "terminal_cells.h"
 
@@ -22,7 +22,7 @@ class RendererOnTerminal : public ::testing::TestWithParam<Mode> {
  protected:
   RendererOnTerminal()
       : renderer_(GetParam().colours, GetParam().charset),
-        terminal_(25, 80, GetParam().charset == Charset::kUtf8) {
+        terminal_(25, 80, GetParam().charset == kit::Charset::kUtf8) {
     terminal_.Feed("\x1b[?7l");  // no autowrap, as TerminalDevice::Enter leaves it
   }
 
@@ -67,7 +67,7 @@ TEST_P(RendererOnTerminal, EveryCodeAndColourIsDrawnAsItsGlyphInItsColours) {
     const auto b = static_cast<unsigned char>(byte);
     EXPECT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\n') << int{b};
     EXPECT_NE(b, 0x7F);
-    if (GetParam().charset != Charset::kUtf8) {
+    if (GetParam().charset != kit::Charset::kUtf8) {
       EXPECT_LT(b, 0x80);
     }
   }
@@ -229,7 +229,7 @@ TEST_P(RendererOnTerminal, MarginFollowsTheBorderAndTheScreenStaysPlaced) {
     const Placement placement = *PlaceScreen(rows, columns);
     ScreenRenderer renderer(mode.colours, mode.charset);
     renderer.SetPlacement(placement);
-    testing::VtermScreen terminal(rows, columns, mode.charset == Charset::kUtf8);
+    testing::VtermScreen terminal(rows, columns, mode.charset == kit::Charset::kUtf8);
     terminal.Feed("\x1b[?7l");
     std::string bytes;
     const TextScreen s = ViewerLike(1);

@@ -81,7 +81,7 @@ int AmbiguousInLineDrawing(const std::string& bytes, bool& line_drawing) {
 
 TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
   const Mode mode = GetParam();
-  const bool utf8 = mode.charset == Charset::kUtf8;
+  const bool utf8 = mode.charset == kit::Charset::kUtf8;
   constexpr std::pair<int, int> kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {26, 83}, {24, 95}};
   std::mt19937 random(20251224);
   Placement placement{};

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frontends/terminal/charset.h"
-#include "frontends/terminal/cp437.h"
+#include "frontends/kit/charset.h"
+#include "frontends/kit/cp437.h"
 #include "frontends/terminal/palette.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "screen/text_screen.h"
@@ -26,9 +26,9 @@ inline char32_t LineDrawingAsUnicode(char c) {
   return kSet[c - 0x5F];
 }
 
-inline char32_t ExpectedGlyph(std::uint8_t code, Charset charset) {
-  if (charset == Charset::kUtf8) return kCp437ToUnicode[code];
-  const FallbackGlyph& g = FallbackGlyphs()[code];
+inline char32_t ExpectedGlyph(std::uint8_t code, kit::Charset charset) {
+  if (charset == kit::Charset::kUtf8) return kit::kCp437ToUnicode[code];
+  const kit::FallbackGlyph& g = kit::FallbackGlyphs()[code];
   return g.line_drawing ? LineDrawingAsUnicode(g.character) : static_cast<char32_t>(g.character);
 }
 
@@ -52,7 +52,8 @@ inline bool BackgroundIs(ColourMode mode, const testing::VtermScreen::Cell& cell
 // shown rows) and the margin with `border`; reports up to five mismatches and
 // returns how many it found. A blank's foreground is not compared: nothing shows it.
 inline int ExpectShows(const testing::VtermScreen& terminal, const screen::TextScreen& expected,
-                       const Placement& placement, int border, ColourMode mode, Charset charset) {
+                       const Placement& placement, int border, ColourMode mode,
+                       kit::Charset charset) {
   int mismatches = 0;
   for (int row = 0; row < placement.terminal_rows; ++row) {
     for (int column = 0; column < placement.terminal_columns; ++column) {
@@ -87,15 +88,15 @@ inline int ExpectShows(const testing::VtermScreen& terminal, const screen::TextS
 // The four ways the renderer writes: 16 or 24-bit colours, UTF-8 or line drawing.
 struct Mode {
   ColourMode colours;
-  Charset charset;
+  kit::Charset charset;
 };
-inline constexpr Mode kEveryMode[] = {{ColourMode::kStandard16, Charset::kUtf8},
-                                      {ColourMode::kTrueColour, Charset::kUtf8},
-                                      {ColourMode::kStandard16, Charset::kLineDrawing},
-                                      {ColourMode::kTrueColour, Charset::kLineDrawing}};
+inline constexpr Mode kEveryMode[] = {{ColourMode::kStandard16, kit::Charset::kUtf8},
+                                      {ColourMode::kTrueColour, kit::Charset::kUtf8},
+                                      {ColourMode::kStandard16, kit::Charset::kLineDrawing},
+                                      {ColourMode::kTrueColour, kit::Charset::kLineDrawing}};
 inline std::string ModeName(const ::testing::TestParamInfo<Mode>& mode) {
   return std::string(mode.param.colours == ColourMode::kStandard16 ? "Standard16" : "TrueColour") +
-         (mode.param.charset == Charset::kUtf8 ? "Utf8" : "LineDrawing");
+         (mode.param.charset == kit::Charset::kUtf8 ? "Utf8" : "LineDrawing");
 }
 
 }  // namespace kvt8::terminal::cells

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/terminal/standard_output.h"
+#include "frontends/kit/standard_output.h"
 
 namespace kvt8::testing {
 namespace {
@@ -21,7 +21,7 @@ std::vector<std::string> Rows(const VtermScreen& screen) {
 TEST(EmulatedTerminal, TextCutAnywhereBetweenTwoReadsShowsAsIfReadWhole) {
   // ASCII and glyphs of two and three bytes, as in the credits.
   const std::vector<std::uint8_t> codes = {'a', 'b', 0xDB, 0xB2, 0x9B, '\r', '\n', 0xB0, 'x', 0xDC};
-  const std::string text = terminal::TextForTerminal(codes);
+  const std::string text = kit::TextForTerminal(codes);
   VtermScreen whole(25, 80);
   whole.Feed(text);
   const std::vector<std::string> expected = Rows(whole);

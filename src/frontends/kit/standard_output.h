@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "frontends/terminal/charset.h"
+#include "frontends/kit/charset.h"
 
-namespace kvt8::terminal {
+namespace kvt8::kit {
 
 // For a terminal: every code as its glyph in the terminal's character set (UTF-8,
 // or the line-drawing fallback, which ends back in the ASCII set), except CR and
@@ -18,4 +18,4 @@ std::string TextForTerminal(std::span<const std::uint8_t> text, Charset charset 
 // Writes all of `bytes` to `fd` (blocking as needed). Returns false on an error.
 bool WriteAllTo(int fd, const void* bytes, std::size_t length);
 
-}  // namespace kvt8::terminal
+}  // namespace kvt8::kit

@@ -1,4 +1,4 @@
-#include "frontends/terminal/charset.h"
+#include "frontends/kit/charset.h"
 
 #include <langinfo.h>
 #include <strings.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "frontends/terminal/cp437.h"
+#include "frontends/kit/cp437.h"
 
-namespace kvt8::terminal {
+namespace kvt8::kit {
 namespace {
 
 // The closest ASCII character of each code; '?' marks a code drawn from the
@@ -135,4 +135,4 @@ Charset CharsetOfLocale() {
   return CharsetFor(set ? codeset.c_str() : nullptr, variable);
 }
 
-}  // namespace kvt8::terminal
+}  // namespace kvt8::kit

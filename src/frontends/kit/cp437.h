@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kvt8::terminal {
+namespace kvt8::kit {
 
 // 00h and FFh show as blanks, like 20h; every other code has its own glyph.
 inline constexpr std::array<char32_t, 256> kCp437ToUnicode = [] {
@@ -78,4 +78,4 @@ inline void AppendGlyph(std::string& out, std::uint8_t code) {
   out.append(g.bytes.data(), g.length);
 }
 
-}  // namespace kvt8::terminal
+}  // namespace kvt8::kit

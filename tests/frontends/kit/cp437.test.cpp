@@ -1,10 +1,10 @@
-#include "frontends/terminal/cp437.h"
+#include "frontends/kit/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace kvt8::terminal {
+namespace kvt8::kit {
 namespace {
 
 struct GlyphCase {
@@ -42,4 +42,4 @@ TEST(Cp437, NoCodeIsSentAsAControlAndOnlyBlanksRepeat) {
 }
 
 }  // namespace
-}  // namespace kvt8::terminal
+}  // namespace kvt8::kit

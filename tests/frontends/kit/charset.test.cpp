@@ -1,13 +1,13 @@
-#include "frontends/terminal/charset.h"
+#include "frontends/kit/charset.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "frontends/terminal/standard_output.h"
+#include "frontends/kit/standard_output.h"
 
-namespace kvt8::terminal {
+namespace kvt8::kit {
 namespace {
 
 TEST(Fallback, LinesCornersBlocksAndShadesUseTheLineDrawingSetTheRestAscii) {
@@ -92,4 +92,4 @@ TEST(Locale, Utf8OnlyWhereTheLocaleSaysSo) {
 }
 
 }  // namespace
-}  // namespace kvt8::terminal
+}  // namespace kvt8::kit

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kvt8::terminal {
+namespace kvt8::kit {
 
 enum class Charset { kUtf8, kLineDrawing };
 
@@ -49,4 +49,4 @@ Charset CharsetOfLocale();
 // or null.
 Charset CharsetFor(const char* codeset, const char* locale_variable);
 
-}  // namespace kvt8::terminal
+}  // namespace kvt8::kit

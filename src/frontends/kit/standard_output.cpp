@@ -1,12 +1,12 @@
-#include "frontends/terminal/standard_output.h"
+#include "frontends/kit/standard_output.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "frontends/terminal/cp437.h"
+#include "frontends/kit/cp437.h"
 
-namespace kvt8::terminal {
+namespace kvt8::kit {
 
 std::string TextForTerminal(std::span<const std::uint8_t> text, Charset charset) {
   std::string out;
@@ -32,4 +32,4 @@ bool WriteAllTo(int fd, const void* bytes, std::size_t length) {
   return true;
 }
 
-}  // namespace kvt8::terminal
+}  // namespace kvt8::kit
