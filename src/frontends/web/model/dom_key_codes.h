@@ -1,0 +1,34 @@
+// The page's keys as a PC keyboard sends them: KeyboardEvent.code (the key's place
+// on the keyboard, whatever the layout or the modifiers) to the bytes of scan code
+// set 1 that the keyboard controller hands the program. The grey keys of the
+// 102-key keyboard come with E0h, the keypad's own keys without it. Print Screen
+// and Pause send what a real keyboard sends with nothing else held. Keys a 102-key
+// keyboard lacks (the Windows and menu keys, media keys) send nothing.
+//
+// Pure functions, no browser: the page hands the code over as a string.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kvt8::web {
+
+struct ScanBytes {
+  std::array<std::uint8_t, 6> bytes{};
+  std::uint8_t length = 0;
+
+  bool Empty() const { return length == 0; }
+  friend bool operator==(const ScanBytes&, const ScanBytes&) = default;
+};
+
+// The bytes of a press, and of each typematic repeat; empty for a key no PC has.
+ScanBytes MakeBytesForCode(std::string_view code);
+// The bytes of a release; empty for a key no PC has and for Pause, which sends
+// nothing when it is let go.
+ScanBytes BreakBytesForCode(std::string_view code);
+
+// Whether the key is on a PC keyboard at all.
+inline bool IsPcKey(std::string_view code) { return !MakeBytesForCode(code).Empty(); }
+
+}  // namespace kvt8::web

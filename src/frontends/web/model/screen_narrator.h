@@ -1,0 +1,54 @@
+// What a screen reader is told as the screen changes, worked out from the text
+// screen alone (the program tells nobody what it draws): the menu item the
+// highlight bar moved to, and the lines that appeared, such as a line scrolling
+// into the article viewer or the page of an article just opened.
+//
+// The bar is a run of cells in one of the menus' highlight attributes (the page
+// passes them in, from the menu tree) that begins where the cell before it has
+// another attribute; it is announced when the run is new or its text changed.
+// Otherwise each row whose text is new, that is found in no row of the screen
+// before, is announced, top to bottom.
+//
+// Pure, one thread. Text comes out as code page 437 bytes; the page turns them
+// into Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen/text_screen.h"
+
+namespace kvt8::web {
+
+class ScreenNarrator {
+ public:
+  explicit ScreenNarrator(std::vector<std::uint8_t> highlight_attributes)
+      : highlight_attributes_(std::move(highlight_attributes)) {}
+
+  // The announcement for the change from the screen passed last time (a blank
+  // screen at first) to `screen`, as lines of code page 437 text joined by LF,
+  // each without its trailing blanks; empty when there is nothing to say.
+  std::string Narrate(const screen::TextScreen& screen);
+
+ private:
+  struct Bar {
+    int row = -1;
+    int column = 0;
+    std::string text;
+    friend bool operator==(const Bar&, const Bar&) = default;
+  };
+  bool IsHighlight(std::uint8_t attribute) const;
+  // The bar on `screen` (the lowest rightmost run in a highlight attribute, which
+  // is the innermost menu's), or row -1 when none shows.
+  Bar FindBar(const screen::TextScreen& screen) const;
+
+  std::vector<std::uint8_t> highlight_attributes_;
+  screen::TextScreen last_{};
+  Bar last_bar_;
+};
+
+// One row's characters without the blanks at its end.
+std::string RowText(const screen::TextScreen& screen, int row);
+
+}  // namespace kvt8::web

@@ -1,0 +1,223 @@
+#include "frontends/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <string>
+
+#include "frontends/web/model/page_text.h"
+
+namespace kvt8::web {
+namespace {
+
+WebHost* current_host = nullptr;
+
+constexpr std::uint8_t kCursorStart = 14, kCursorEnd = 15;  // mode 3's underline cursor
+
+// --- The page's side (web_page.pre.js) ---
+
+EM_JS(void, PageInit, (), { Module.kvt8Page.init(); });
+
+EM_JS(void, PagePutBand, (const std::uint8_t* rgba, int first_row, int row_count), {
+  Module.kvt8Page.putBand(rgba, first_row, row_count);
+});
+
+EM_JS(void, PageBorder, (int rgb), { Module.kvt8Page.border(rgb); });
+
+EM_JS(void, PageText, (const char* rows, const char* announcement), {
+  Module.kvt8Page.text(UTF8ToString(rows), UTF8ToString(announcement));
+});
+
+EM_JS(void, PageCursor, (int row, int column, int start_line, int end_line), {
+  Module.kvt8Page.cursor(row, column, start_line, end_line);
+});
+
+EM_JS(void, PageFinish, (int exit_status, const std::uint8_t* credits, int length), {
+  Module.kvt8Page.finish(exit_status, HEAPU8.slice(credits, credits + length));
+});
+
+EM_JS(void, PageWakeWaiter, (), { Module.kvt8Page.wake(); });
+
+// Suspends the program until a key, a wake or the timeout (none when < 0). Returns
+// nothing: the caller looks at what changed.
+EM_ASYNC_JS(void, PageWait, (double timeout_ms), { await Module.kvt8Page.wait(timeout_ms); });
+
+// The rasterizer's 0xAARRGGBB words to the canvas's R, G, B, A bytes.
+void ToRgba(std::span<const std::uint32_t> argb, std::vector<std::uint8_t>& rgba) {
+  rgba.resize(argb.size() * 4);
+  std::uint8_t* out = rgba.data();
+  for (const std::uint32_t pixel : argb) {
+    *out++ = static_cast<std::uint8_t>(pixel >> 16);
+    *out++ = static_cast<std::uint8_t>(pixel >> 8);
+    *out++ = static_cast<std::uint8_t>(pixel);
+    *out++ = 0xFF;
+  }
+}
+
+}  // namespace
+
+WebHost::WebHost(std::vector<std::uint8_t> highlight_attributes)
+    : narrator_(std::move(highlight_attributes)) {
+  current_host = this;
+  PageInit();
+}
+
+WebHost::~WebHost() { current_host = nullptr; }
+
+WebHost* WebHost::Current() { return current_host; }
+
+platform::Nanoseconds WebHost::Now() {
+  return platform::Nanoseconds(static_cast<std::int64_t>(std::llround(emscripten_get_now() * 1e6)));
+}
+
+void WebHost::Present(const screen::TextScreen& screen) {
+  if (handed_back_) return;
+  Draw(screen);
+  PublishText(screen);
+}
+
+void WebHost::Draw(const screen::TextScreen& screen) {
+  if (border_colour_ != drawn_border_colour_) DrawBorder();
+  const std::optional<vga::RowSpan> rows = rasterizer_.Update(screen);
+  if (!rows) return;
+  const auto pixels = rasterizer_.Pixels().subspan(
+      static_cast<std::size_t>(rows->first_row) * vga::kCellHeight * vga::kTextWidth,
+      static_cast<std::size_t>(rows->row_count) * vga::kCellHeight * vga::kTextWidth);
+  ToRgba(pixels, band_);
+  PagePutBand(band_.data(), rows->first_row, rows->row_count);
+}
+
+void WebHost::DrawBorder() {
+  PageBorder(static_cast<int>(vga::ArgbOf(border_colour_) & 0xFFFFFF));
+  drawn_border_colour_ = border_colour_;
+}
+
+void WebHost::PublishText(const screen::TextScreen& screen) {
+  if (published_once_ && screen == published_) return;
+  const std::string said = narrator_.Narrate(screen);
+  PageText(ScreenAsUnicode(screen).c_str(), Cp437AsUnicode(said).c_str());
+  published_ = screen;
+  published_once_ = true;
+}
+
+bool WebHost::WaitForInput(platform::ScanCodeSink& sink,
+                           std::optional<platform::Nanoseconds> deadline) {
+  for (;;) {
+    batch_.clear();
+    keyboard_.TakeBatch(batch_);
+    if (!batch_.empty()) {
+      for (const std::uint8_t byte : batch_) sink.DeliverScanCode(byte);
+      return true;
+    }
+    if (woken_) {
+      woken_ = false;
+      return false;
+    }
+    double timeout_ms = -1;
+    if (deadline) {
+      const platform::Nanoseconds left = *deadline - Now();
+      if (left.count() <= 0) return false;
+      // The browser's timers count whole milliseconds: round up, so the wait never
+      // ends before its deadline (and loops once more when it would).
+      timeout_ms = std::ceil(static_cast<double>(left.count()) / 1e6);
+    }
+    PageWait(timeout_ms);
+  }
+}
+
+void WebHost::Wake() {
+  woken_ = true;
+  PageWakeWaiter();
+}
+
+void WebHost::SetBorderColour(std::uint8_t colour) {
+  border_colour_ = colour & 0x0F;
+  // On a PC the border changes at once, not at the next wait.
+  if (!handed_back_) DrawBorder();
+}
+
+void WebHost::VideoModeSet() {
+  if (++mode_sets_ < 2) return;
+  handed_back_ = true;
+  console_.Clear();
+  border_colour_ = 0;
+  DrawBorder();
+  Draw(console_.Screen());
+  PublishText(console_.Screen());
+  PageCursor(0, 0, kCursorStart, kCursorEnd);
+}
+
+void WebHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
+  credits_.insert(credits_.end(), bytes.begin(), bytes.end());
+  console_.Print(bytes);
+  if (!handed_back_) return;
+  Draw(console_.Screen());
+  PublishText(console_.Screen());
+  PageCursor(console_.Cursor().row, console_.Cursor().column, kCursorStart, kCursorEnd);
+}
+
+void WebHost::Finish(int exit_status) {
+  // DOS starts its prompt on a line of its own once the program has ended.
+  constexpr std::uint8_t kNewLine[] = {0x0D, 0x0A};
+  console_.Print(kNewLine);
+  if (handed_back_) {
+    Draw(console_.Screen());
+    PageCursor(console_.Cursor().row, console_.Cursor().column, kCursorStart, kCursorEnd);
+  }
+  PageFinish(exit_status, credits_.data(), static_cast<int>(credits_.size()));
+}
+
+PageKeyUse WebHost::KeyDown(std::string_view code, bool repeat, HeldModifiers held) {
+  const PageKeyUse use = UseOfKey(code, held);
+  if (use == PageKeyUse::kFullscreen) {
+    keyboard_.Withhold(code);
+  } else {
+    keyboard_.Press(code, repeat);
+  }
+  return use;
+}
+
+void WebHost::KeyUp(std::string_view code) { keyboard_.Release(code); }
+
+void WebHost::KeyboardLost() { keyboard_.ReleaseAll(); }
+
+}  // namespace kvt8::web
+
+// --- The functions the page's event handlers call ---
+
+extern "C" {
+
+// A few bytes the page writes a KeyboardEvent.code into.
+EMSCRIPTEN_KEEPALIVE char* kvt8_web_scratch() {
+  static char code[32];
+  return code;
+}
+
+// Returns how the page treats the key: 0 the browser's, 1 the reader's, 2 the
+// fullscreen switch (page_key_policy.h).
+EMSCRIPTEN_KEEPALIVE int kvt8_web_key_down(const char* code, int repeat, int alt, int ctrl,
+                                           int meta) {
+  kvt8::web::WebHost* host = kvt8::web::WebHost::Current();
+  if (host == nullptr) return 0;
+  const kvt8::web::PageKeyUse use =
+      host->KeyDown(code, repeat != 0, {alt != 0, ctrl != 0, meta != 0});
+  switch (use) {
+    case kvt8::web::PageKeyUse::kBrowser:
+      return 0;
+    case kvt8::web::PageKeyUse::kReader:
+      return 1;
+    case kvt8::web::PageKeyUse::kFullscreen:
+      return 2;
+  }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void kvt8_web_key_up(const char* code) {
+  if (auto* host = kvt8::web::WebHost::Current()) host->KeyUp(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void kvt8_web_keyboard_lost() {
+  if (auto* host = kvt8::web::WebHost::Current()) host->KeyboardLost();
+}
+
+}  // extern "C"

@@ -1,0 +1,92 @@
+// The PC's display and keyboard on a web page: the 80x25 screen drawn as the VGA
+// shows it (the shared rasterizer's 9x16 cells, 720x400 pixels) inside a margin in
+// the border colour, on a canvas of 736x416 pixels that the page scales; every key
+// press, browser key repeat and release as scan codes; the screen's rows also as
+// text for screen readers, and what changed announced in a live region. Once the
+// program hands the display back, the page shows what DOS shows: the screen
+// cleared and the credits printed on it, the cursor below them.
+//
+// Control. The page has one thread, and the browser's event loop must run for
+// anything to happen: WaitForInput gives it back by suspending the program
+// (Asyncify) until a key arrives, Wake is called or the deadline passes. The
+// page's key handlers and the audio output's callbacks run meanwhile, calling in
+// through the functions exported by web_page_exports.cpp; they only queue bytes,
+// fill audio buffers and wake the wait, never draw.
+//
+// One WebHost per page: the exported functions find it through Current().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "frontends/vga/text_rasterizer.h"
+#include "frontends/web/model/dos_console.h"
+#include "frontends/web/model/page_key_policy.h"
+#include "frontends/web/model/page_keyboard.h"
+#include "frontends/web/model/screen_narrator.h"
+#include "platform/host.h"
+
+namespace kvt8::web {
+
+class WebHost final : public platform::Host {
+ public:
+  // Sets the page up (canvas, keys, fullscreen). `highlight_attributes` are the
+  // menus' bar colours, for the narrator.
+  explicit WebHost(std::vector<std::uint8_t> highlight_attributes);
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  static WebHost* Current();
+
+  // performance.now(), the clock the audio output's timestamps are on too.
+  platform::Nanoseconds Now() override;
+  // Puts the band of rows that changed on the canvas; the browser shows it at its
+  // next frame.
+  void Present(const screen::TextScreen& screen) override;
+  bool WaitForInput(platform::ScanCodeSink& sink,
+                    std::optional<platform::Nanoseconds> deadline) override;
+  void Wake() override;
+  void SetBorderColour(std::uint8_t colour) override;
+  // The first mode set takes the display; the next hands it back to "DOS".
+  void VideoModeSet() override;
+  void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
+
+  // The reader has ended with `exit_status`: DOS's line break after the program,
+  // the cursor below the credits, the status and the credits' bytes for the page.
+  void Finish(int exit_status);
+
+  // --- From the page's event handlers ---
+  PageKeyUse KeyDown(std::string_view code, bool repeat, HeldModifiers held);
+  void KeyUp(std::string_view code);
+  // The page lost the keyboard (blur, tab hidden): every held key is let go.
+  void KeyboardLost();
+
+ private:
+  void Draw(const screen::TextScreen& screen);
+  void DrawBorder();
+  void PublishText(const screen::TextScreen& screen);
+
+  vga::TextRasterizer rasterizer_;
+  std::vector<std::uint8_t> band_;  // RGBA bytes of the band being put on the canvas
+  std::uint8_t border_colour_ = 0;
+  std::uint8_t drawn_border_colour_ = 0xFF;
+
+  PageKeyboard keyboard_;
+  std::vector<std::uint8_t> batch_;
+  bool woken_ = false;
+
+  ScreenNarrator narrator_;
+  screen::TextScreen published_{};
+  bool published_once_ = false;
+
+  int mode_sets_ = 0;
+  bool handed_back_ = false;
+  DosConsole console_;
+  std::vector<std::uint8_t> credits_;
+};
+
+}  // namespace kvt8::web

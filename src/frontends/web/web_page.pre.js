@@ -1,0 +1,222 @@
+// The page's side of the web host (web_host.cpp calls in through Module.kvt8Page):
+// the canvas and its placement, the keyboard, the fullscreen switch, the text for
+// screen readers, the suspended program's wait, and what the page shows and tells
+// its tests once the reader has ended.
+//
+// (No destructuring here: emscripten's JavaScript optimizer drops it.)
+//
+// Everything runs on the page's one thread. Event handlers call the program's
+// exported functions while it is suspended in a wait, then wake that wait; they
+// never call in while compiled code is on the stack.
+Module.kvt8Page = (() => {
+  'use strict';
+  const kvt8 = (window.kvt8 = window.kvt8 || {});
+  kvt8.framesDrawn = kvt8.framesDrawn || 0;
+  kvt8.exitStatus = null;
+  kvt8.credits = null;
+  kvt8.screenText = '';
+  kvt8.announced = [];
+
+  // The picture: 720x400 text pixels inside an 8-pixel margin in the border colour.
+  const kMargin = 8, kTextWidth = 720, kTextHeight = 400, kCellWidth = 9, kCellHeight = 16;
+  const kWidth = kTextWidth + 2 * kMargin, kHeight = kTextHeight + 2 * kMargin;
+
+  let canvas = null, context = null, cursorBox = null;
+  let borderRgb = 0;
+  let waiter = null;          // ends the program's current wait
+  let started = false;        // the program is running: keys go to it
+  let ended = false;
+  let scratch = 0;            // a few bytes of the program's memory for key codes
+  let firstFramePending = true;
+  const squarePixels = new URLSearchParams(location.search).get('pixels') === 'square';
+
+  function element(id) { return document.getElementById(id); }
+
+  // Picture size in device pixels: whole-number multiples of the picture's width
+  // when one fits (each text pixel the same number of device pixels across), the
+  // height 3/4 of the width for the 4:3 monitors of the day (or square pixels).
+  function place() {
+    if (!canvas) return;
+    const ratio = window.devicePixelRatio || 1;
+    const controls = document.querySelector('.controls');
+    const roomWidth = window.innerWidth * ratio;
+    const roomHeight = (window.innerHeight - (document.fullscreenElement ? 0 :
+        (controls ? controls.offsetHeight : 0))) * ratio;
+    const aspect = squarePixels ? kHeight / kWidth : 3 / 4;
+    const fits = Math.min(roomWidth / kWidth, roomHeight / (kWidth * aspect));
+    const scale = fits >= 1 ? Math.floor(fits) : fits;
+    const width = Math.max(1, Math.round(kWidth * scale));
+    const height = Math.max(1, Math.round(kWidth * scale * aspect));
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (canvas && canvas.requestFullscreen) {
+      canvas.requestFullscreen().catch(() => {});
+    }
+  }
+
+  function wake() {
+    const done = waiter;
+    waiter = null;
+    if (done) done();
+  }
+
+  // KeyboardEvent.code into the program's memory, zero-terminated.
+  function codeIn(code) {
+    if (!scratch) scratch = Module._kvt8_web_scratch();
+    stringToUTF8(code, scratch, 32);
+    return scratch;
+  }
+
+  function onKeyDown(event) {
+    if (!started) return;
+    if (event.code !== 'Escape') Module.kvt8Audio.gesture();
+    if (ended) return;
+    const use = Module._kvt8_web_key_down(codeIn(event.code), event.repeat ? 1 : 0,
+        event.altKey ? 1 : 0, event.ctrlKey ? 1 : 0, event.metaKey ? 1 : 0);
+    if (use !== 0) event.preventDefault();
+    if (use === 2 && !event.repeat) toggleFullscreen();
+    kvt8.lastKeyAt = performance.now();
+    wake();
+  }
+
+  function onKeyUp(event) {
+    if (!started || ended) return;
+    Module._kvt8_web_key_up(codeIn(event.code));
+    wake();
+  }
+
+  function onKeyboardLost() {
+    if (!started || ended) return;
+    Module._kvt8_web_keyboard_lost();
+    wake();
+  }
+
+  function init() {
+    canvas = Module.canvas || element('screen');
+    canvas.width = kWidth;
+    canvas.height = kHeight;
+    context = canvas.getContext('2d', { alpha: false });
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, kWidth, kHeight);
+    cursorBox = document.createElement('div');
+    cursorBox.className = 'kvt8-cursor';
+    cursorBox.hidden = true;
+    const style = document.createElement('style');
+    style.textContent =
+        '.kvt8-cursor { position: absolute; background: #aaa; pointer-events: none;' +
+        ' animation: kvt8-blink 0.5s steps(1) infinite alternate; }' +
+        '@keyframes kvt8-blink { 50% { visibility: hidden; } }';
+    document.head.appendChild(style);
+    document.body.appendChild(cursorBox);
+    place();
+    window.addEventListener('resize', () => { place(); placeCursor(); });
+    document.addEventListener('fullscreenchange', () => { place(); placeCursor(); });
+    window.addEventListener('keydown', onKeyDown, true);
+    window.addEventListener('keyup', onKeyUp, true);
+    window.addEventListener('blur', onKeyboardLost);
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') onKeyboardLost();
+    });
+    const button = element('fullscreen');
+    if (button) button.addEventListener('click', toggleFullscreen);
+    for (const type of ['pointerdown', 'touchend']) {
+      window.addEventListener(type, () => Module.kvt8Audio.gesture(), true);
+    }
+    started = true;
+  }
+
+  function frameDrawn() {
+    kvt8.framesDrawn++;
+    if (firstFramePending) {
+      firstFramePending = false;
+      performance.mark('kvt8-first-frame');
+    }
+    if (kvt8.lastKeyAt !== undefined) {
+      const drawnAt = performance.now();
+      // When the browser shows it: the start of its next frame.
+      requestAnimationFrame((frameAt) => {
+        kvt8.keyToDrawnMs = drawnAt - kvt8.lastKeyAt;
+        kvt8.keyToShownMs = frameAt - kvt8.lastKeyAt;
+        kvt8.lastKeyAt = undefined;
+      });
+    }
+  }
+
+  // Rows first_row to first_row + row_count - 1 of the text area, RGBA bytes.
+  function putBand(rgba, firstRow, rowCount) {
+    const height = rowCount * kCellHeight;
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, kTextWidth * height * 4);
+    context.putImageData(new ImageData(bytes, kTextWidth, height), kMargin,
+        kMargin + firstRow * kCellHeight);
+    frameDrawn();
+  }
+
+  function border(rgb) {
+    borderRgb = rgb;
+    context.fillStyle = '#' + rgb.toString(16).padStart(6, '0');
+    context.fillRect(0, 0, kWidth, kMargin);
+    context.fillRect(0, kHeight - kMargin, kWidth, kMargin);
+    context.fillRect(0, kMargin, kMargin, kTextHeight);
+    context.fillRect(kWidth - kMargin, kMargin, kMargin, kTextHeight);
+    frameDrawn();
+  }
+
+  function text(rows, announcement) {
+    kvt8.screenText = rows;
+    const copy = element('screen-text');
+    if (copy) copy.textContent = rows;
+    if (announcement) {
+      kvt8.announced.push(announcement);
+      const live = element('live');
+      if (live) live.textContent = announcement;
+    }
+  }
+
+  // The cursor, as the VGA draws it: scan lines start to end of its cell, blinking.
+  let cursorAt = null;
+  function placeCursor() {
+    if (!cursorAt || !canvas) return;
+    const box = canvas.getBoundingClientRect();
+    const x = box.width / kWidth, y = box.height / kHeight;
+    const at = cursorAt;
+    cursorBox.style.left = window.scrollX + box.left + (kMargin + at.column * kCellWidth) * x + 'px';
+    cursorBox.style.top =
+        window.scrollY + box.top + (kMargin + at.row * kCellHeight + at.start) * y + 'px';
+    cursorBox.style.width = kCellWidth * x + 'px';
+    cursorBox.style.height = (at.end - at.start + 1) * y + 'px';
+    cursorBox.hidden = false;
+  }
+  function cursor(row, column, start, end) {
+    cursorAt = { row: row, column: column, start: start, end: end };
+    kvt8.cursor = { row: row, column: column };
+    placeCursor();
+  }
+
+  function finish(exitStatus, credits) {
+    ended = true;
+    kvt8.credits = Array.from(credits);
+    kvt8.exitStatus = exitStatus;
+    const restart = element('restart');
+    if (restart) restart.hidden = false;
+    Module.kvt8Audio.end();
+  }
+
+  // The program's wait: until a key, a wake or `timeoutMs` (none when negative).
+  function wait(timeoutMs) {
+    return new Promise((resolve) => {
+      let timer = null;
+      waiter = () => {
+        if (timer !== null) clearTimeout(timer);
+        resolve();
+      };
+      if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
+    });
+  }
+
+  return { init, putBand, border, text, cursor, finish, wait, wake };
+})();
