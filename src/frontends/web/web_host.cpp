@@ -36,6 +36,8 @@ EM_JS(void, PageFinish, (int exit_status, const std::uint8_t* credits, int lengt
   Module.kvt8Page.finish(exit_status, HEAPU8.slice(credits, credits + length));
 });
 
+EM_JS(void, PageHandBack, (), { Module.kvt8Page.handBack(); });
+
 EM_JS(void, PageWakeWaiter, (), { Module.kvt8Page.wake(); });
 
 // Suspends the program until a key, a wake or the timeout (none when < 0). Returns
@@ -136,9 +138,10 @@ void WebHost::SetBorderColour(std::uint8_t colour) {
   if (!handed_back_) DrawBorder();
 }
 
-void WebHost::VideoModeSet() {
-  if (++mode_sets_ < 2) return;
+void WebHost::VideoModeSet(platform::DisplayHandover handover) {
+  if (handover != platform::DisplayHandover::kHandBack) return;
   handed_back_ = true;
+  PageHandBack();
   console_.Clear();
   border_colour_ = 0;
   DrawBorder();

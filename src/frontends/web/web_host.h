@@ -51,8 +51,8 @@ class WebHost final : public platform::Host {
                     std::optional<platform::Nanoseconds> deadline) override;
   void Wake() override;
   void SetBorderColour(std::uint8_t colour) override;
-  // The first mode set takes the display; the next hands it back to "DOS".
-  void VideoModeSet() override;
+  // Handing the display back leaves the page showing DOS's screen from then on.
+  void VideoModeSet(platform::DisplayHandover handover) override;
   void WriteStandardOutput(std::span<const std::uint8_t> bytes) override;
 
   // The reader has ended with `exit_status`: DOS's line break after the program,
@@ -83,7 +83,6 @@ class WebHost final : public platform::Host {
   screen::TextScreen published_{};
   bool published_once_ = false;
 
-  int mode_sets_ = 0;
   bool handed_back_ = false;
   DosConsole console_;
   std::vector<std::uint8_t> credits_;

@@ -15,14 +15,15 @@ Module.kvt8Page = (() => {
   kvt8.exitStatus = null;
   kvt8.credits = null;
   kvt8.screenText = '';
-  kvt8.announced = [];
+  kvt8.announced = [];     // every announcement, for the tests
+  kvt8.borders = [];       // every border colour drawn, as 0xRRGGBB
+  kvt8.handedBackAt = null;  // performance.now() when the program gave the display back
 
   // The picture: 720x400 text pixels inside an 8-pixel margin in the border colour.
   const kMargin = 8, kTextWidth = 720, kTextHeight = 400, kCellWidth = 9, kCellHeight = 16;
   const kWidth = kTextWidth + 2 * kMargin, kHeight = kTextHeight + 2 * kMargin;
 
   let canvas = null, context = null, cursorBox = null;
-  let borderRgb = 0;
   let waiter = null;          // ends the program's current wait
   let started = false;        // the program is running: keys go to it
   let ended = false;
@@ -132,6 +133,7 @@ Module.kvt8Page = (() => {
 
   function frameDrawn() {
     kvt8.framesDrawn++;
+    kvt8.lastFrameAt = performance.now();
     if (firstFramePending) {
       firstFramePending = false;
       performance.mark('kvt8-first-frame');
@@ -157,7 +159,7 @@ Module.kvt8Page = (() => {
   }
 
   function border(rgb) {
-    borderRgb = rgb;
+    kvt8.borders.push(rgb);
     context.fillStyle = '#' + rgb.toString(16).padStart(6, '0');
     context.fillRect(0, 0, kWidth, kMargin);
     context.fillRect(0, kHeight - kMargin, kWidth, kMargin);
@@ -197,6 +199,13 @@ Module.kvt8Page = (() => {
     placeCursor();
   }
 
+  // The program has handed the display back: what follows is DOS's screen. The
+  // picture's last frame before this (the logo) was shown until now.
+  function handBack() {
+    kvt8.logoShownAt = kvt8.lastFrameAt;
+    kvt8.handedBackAt = performance.now();
+  }
+
   function finish(exitStatus, credits) {
     ended = true;
     kvt8.credits = Array.from(credits);
@@ -218,5 +227,5 @@ Module.kvt8Page = (() => {
     });
   }
 
-  return { init, putBand, border, text, cursor, finish, wait, wake };
+  return { init, putBand, border, text, cursor, handBack, finish, wait, wake };
 })();
