@@ -65,15 +65,18 @@ TEST(ScreenNarrator, OnlyTheLineThatScrollsIntoAWindowIsTold) {
   screen::TextScreen before{};
   for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) before.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
   screen::TextScreen after = before;
-  put(before, 0, "Title line");
-  put(after, 0, "Title line");
+  // A header whose line counter moves on is not read out again.
+  put(before, 0, "Title line   10:244");
+  put(after, 0, "Title line   11:244");
+  // Line n of the text is n + 10 copies of its own letter.
+  const auto line = [](int n) { return std::string(static_cast<std::size_t>(n + 10), static_cast<char>('a' + n)); };
   for (int row = 1; row < 24; ++row) {
-    put(before, row, "line " + std::to_string(row));
-    put(after, row, "line " + std::to_string(row + 1));
+    put(before, row, line(row));
+    put(after, row, line(row + 1));
   }
   ScreenNarrator narrator({0x4F});
   narrator.Narrate(before);
-  EXPECT_EQ(narrator.Narrate(after), "line 24");
+  EXPECT_EQ(narrator.Narrate(after), line(24));
 }
 
 }  // namespace

@@ -16,6 +16,21 @@ std::string Trimmed(std::string text) {
   return text.substr(first);
 }
 
+// Whether more than half of a row's printed cells differ from what the row held
+// before: a line that came in, not a counter that moved on.
+bool MostlyNew(const std::string& before, const std::string& after) {
+  const std::size_t length = std::max(before.size(), after.size());
+  std::size_t printed = 0, changed = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto old_code = static_cast<std::uint8_t>(i < before.size() ? before[i] : kBlank);
+    const auto new_code = static_cast<std::uint8_t>(i < after.size() ? after[i] : kBlank);
+    if (IsBlankCode(old_code) && IsBlankCode(new_code)) continue;
+    ++printed;
+    if (old_code != new_code) ++changed;
+  }
+  return 2 * changed > printed;
+}
+
 void AppendLine(std::string& out, const std::string& line) {
   if (!out.empty()) out += '\n';
   out += line;
@@ -71,6 +86,7 @@ std::string ScreenNarrator::Narrate(const screen::TextScreen& screen) {
       std::string text = RowText(screen, row);
       if (Trimmed(text).empty()) continue;
       if (std::find(before.begin(), before.end(), text) != before.end()) continue;
+      if (!MostlyNew(before[static_cast<std::size_t>(row)], text)) continue;
       AppendLine(said, Trimmed(std::move(text)));
     }
   }

@@ -6,8 +6,9 @@
 // The bar is a run of cells in one of the menus' highlight attributes (the page
 // passes them in, from the menu tree) that begins where the cell before it has
 // another attribute; it is announced when the run is new or its text changed.
-// Otherwise each row whose text is new, that is found in no row of the screen
-// before, is announced, top to bottom.
+// Otherwise each row whose text is new is announced, top to bottom: found in no
+// row of the screen before, and more than half of its printed cells changed (so
+// a line counter that moves on is not read out at every step).
 //
 // Pure, one thread. Text comes out as code page 437 bytes; the page turns them
 // into Unicode.
