@@ -379,6 +379,34 @@ TEST_F(Kvt8Window, ClosedByTheWindowManagerItEndsAtOnceWithTheCredits) {
   ExpectCleanEnd(milliseconds(2500));
 }
 
+// Destroyed by another client, the window ends the reader as closing it does.
+TEST_F(Kvt8Window, DestroyedByAnotherClientItEndsAsWhenClosed) {
+  WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+  ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+  ASSERT_TRUE(testing::DestroyWindow(reader.Display(), reader.FindWindow()));
+  ExpectCleanEnd(milliseconds(2500));
+  EXPECT_EQ(FileText(directory_ + "/stderr"), "");
+}
+
+// The display gone (the X server ends, or another client kills the reader's
+// connection): one line of the reader's own and 71, not Xlib's words and 1.
+TEST_F(Kvt8Window, WhenTheDisplayGoesAwayItSaysSoOnOneLineAnd71) {
+  for (const bool server_ends : {true, false}) {
+    if (!server_) server_.emplace();
+    WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+    ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+    if (server_ends) server_.reset();
+    else ASSERT_TRUE(reader.Xdotool({"windowkill", std::to_string(reader.FindWindow())}));
+    ASSERT_TRUE(reader.Exited(kPatience)) << "still running";
+    const int status = *reader.Status();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 71) << "status " << status;
+    const std::string said = FileText(directory_ + "/stderr");
+    EXPECT_EQ(said.rfind("kvt8-window: the display has gone away", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    reader_.reset();
+  }
+}
+
 // Started from a terminal, the credits are written to it as the terminal reader
 // writes them: UTF-8 glyphs in a UTF-8 locale, line drawing and ASCII elsewhere.
 TEST_F(Kvt8Window, OnATerminalTheCreditsComeAsTheTerminalReaderPrintsThem) {

@@ -21,6 +21,15 @@ bool AskToClose(const std::string& display, unsigned long window) {
   return sent != 0;
 }
 
+bool DestroyWindow(const std::string& display, unsigned long window) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  XDestroyWindow(x, window);
+  XSync(x, False);
+  XCloseDisplay(x);
+  return true;
+}
+
 bool FocusNowhere(const std::string& display) {
   Display* x = XOpenDisplay(display.c_str());
   if (x == nullptr) return false;

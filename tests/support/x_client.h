@@ -11,6 +11,9 @@ namespace kvt8::testing {
 // Sends WM_DELETE_WINDOW to `window`, as a window manager does when the user closes it.
 bool AskToClose(const std::string& display, unsigned long window);
 
+// Destroys `window` from a connection of its own, as another client may.
+bool DestroyWindow(const std::string& display, unsigned long window);
+
 // Takes the keyboard focus away from every window, as a click elsewhere would.
 bool FocusNowhere(const std::string& display);
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "frontends/kit/standard_output.h"
+#include "frontends/window/x11_watch.h"
 
 namespace kvt8::window {
 namespace {
@@ -90,6 +91,7 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
                           NonEmpty(std::getenv("WAYLAND_DISPLAY")) ? "x11,wayland,kmsdrm" : "x11,kmsdrm",
                           SDL_HINT_DEFAULT);
+  x11::InstallHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw WindowUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
   }
@@ -111,6 +113,8 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
     throw;
   }
   for (SDL_EventType type : kIgnoredEvents) SDL_EventState(type, SDL_IGNORE);
+  // On X11, the raw events too: SDL does not report the window's destruction.
+  if (x11::WatchWindow(window_)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_StopTextInput();
   wake_event_ = SDL_RegisterEvents(1);
   if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = SDL_USEREVENT;
@@ -255,6 +259,7 @@ bool WindowHost::WaitForInput(platform::ScanCodeSink& sink,
   SDL_Event event;
   for (;;) {
     while (SDL_PollEvent(&event) != 0) woken = Handle(event) || woken;
+    EndIfDestroyed();
     batch_.clear();
     TakeBatch(pending_keys_, batch_);
     if (!batch_.empty()) {
@@ -280,7 +285,16 @@ bool WindowHost::WaitForInput(platform::ScanCodeSink& sink,
       got = SDL_WaitEvent(&event);
     }
     if (got != 0) woken = Handle(event) || woken;
+    EndIfDestroyed();
   }
+}
+
+void WindowHost::EndIfDestroyed() {
+  if (window_gone_ || !x11::WindowDestroyed()) return;
+  // Destroyed by another client: as if the user had closed it, once; nothing is
+  // drawn on it any more.
+  window_gone_ = true;
+  throw platform::StopRequested{};
 }
 
 bool WindowHost::Handle(const SDL_Event& event) {
@@ -305,6 +319,9 @@ bool WindowHost::Handle(const SDL_Event& event) {
         default:
           break;
       }
+      return false;
+    case SDL_SYSWMEVENT:
+      x11::NoteEvent(event.syswm.msg);
       return false;
     case SDL_RENDER_DEVICE_RESET:
       // The texture went with the device: a new one, drawn whole.

@@ -84,7 +84,8 @@ class WindowHost final : public platform::Host {
   // deadline in a plain sleep; never spinning) until key bytes are delivered, the
   // deadline passes or Wake is called; window events met meanwhile are handled. A
   // key's release waits for the next call when its press is delivered in this one.
-  // Throws platform::StopRequested when the user closes the window from the window
+  // Throws platform::StopRequested when another client destroys the window, or when
+  // the user closes the window from the window
   // manager: the reader then ends at once, as Alt-X does but without the pause.
   bool WaitForInput(platform::ScanCodeSink& sink,
                     std::optional<platform::Nanoseconds> deadline) override;
@@ -101,7 +102,7 @@ class WindowHost final : public platform::Host {
                                        std::optional<platform::Nanoseconds> previous_end) override;
 
   // The window is on the screen: open, and the display not handed back.
-  bool Showing() const { return window_ != nullptr && !handed_back_; }
+  bool Showing() const { return window_ != nullptr && !handed_back_ && !window_gone_; }
   bool PresentWaitsForDisplay() const { return vsync_; }
   // The errno of a write to standard output that failed (0 if none did), except a
   // broken pipe: its reader has gone, which is no failure of ours.
@@ -114,6 +115,9 @@ class WindowHost final : public platform::Host {
   bool PresentsArePaced();
   // Handles one event; returns true if it was a wake-up.
   bool Handle(const SDL_Event& event);
+  // Throws platform::StopRequested, once, when another client has destroyed the
+  // window (x11_watch.h).
+  void EndIfDestroyed();
   void HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   // Draws the texture, margin and black surround, and presents.
@@ -146,6 +150,7 @@ class WindowHost final : public platform::Host {
   std::vector<std::uint8_t> batch_;
 
   bool handed_back_ = false;
+  bool window_gone_ = false;  // destroyed by another client
   bool credits_on_terminal_ = false;
   int output_error_ = 0;
 };

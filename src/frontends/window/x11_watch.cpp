@@ -1,0 +1,58 @@
+#include "frontends/window/x11_watch.h"
+
+#include <SDL_syswm.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "frontends/kit/exit_codes.h"
+
+namespace kvt8::window::x11 {
+namespace {
+
+std::atomic<unsigned long> g_window{0};  // the watched window's X id
+std::atomic<bool> g_destroyed{false};
+XErrorHandler g_previous_error_handler = nullptr;
+
+[[noreturn]] int OnConnectionLost(Display*) {
+  // Async-signal-safe calls only: another thread may be in Xlib or in malloc.
+  static constexpr char kMessage[] = "kvt8-window: the display has gone away (the X server connection was lost)\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  ::_exit(kit::kCannotStartExit);
+}
+
+int OnError(Display* display, XErrorEvent* error) {
+  const bool gone_kind = error->error_code == BadWindow || error->error_code == BadDrawable;
+  const unsigned long window = g_window.load();
+  if (gone_kind && window != 0 && error->resourceid == window) g_destroyed.store(true);
+  // After the window has gone, SDL's requests on it fail: no error of ours.
+  if (g_destroyed.load() && (gone_kind || error->error_code == BadMatch)) return 0;
+  return g_previous_error_handler != nullptr ? g_previous_error_handler(display, error) : 0;
+}
+
+}  // namespace
+
+void InstallHandlers() {
+  XSetIOErrorHandler(OnConnectionLost);
+  const XErrorHandler previous = XSetErrorHandler(OnError);
+  if (previous != OnError) g_previous_error_handler = previous;
+}
+
+bool WatchWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  g_destroyed.store(false);
+  g_window.store(info.info.x11.window);
+  return true;
+}
+
+void NoteEvent(const SDL_SysWMmsg* message) {
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message->msg.x11.event;
+  if (event.type == DestroyNotify && event.xdestroywindow.window == g_window.load()) g_destroyed.store(true);
+}
+
+bool WindowDestroyed() { return g_destroyed.load(); }
+
+}  // namespace kvt8::window::x11
