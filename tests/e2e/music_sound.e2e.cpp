@@ -2,7 +2,8 @@
 // through SDL's disk driver into a file. The song sounds from start-up, 63 presses
 // of minus make it faint but not silent, M silences it by closing the output (the
 // file stops growing), M again brings the song back at full volume, quick presses
-// of M leave it working, and Alt-X still ends it.
+// of M leave it working, and Alt-X still ends it. Started with standard error
+// closed, switching the music off leaves the reader working.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +102,42 @@ TEST(Kvt8WithSound, PlaysGetsQuieterStopsOnMAndStartsAgain) {
   EXPECT_GT(back_on, 1000.0) << "M on again: the song at full volume";
   EXPECT_GT(after_churn, 1000.0) << "the song after quick toggles";
   EXPECT_TRUE(shut_at_last) << "M off after the toggles";
+}
+
+// Started with standard error closed, the reader's terminal lands on fd 2. M then
+// switches the music off, which lets the audio output go; nothing in that may
+// touch fd 2, and the reader carries on to its credits.
+TEST(Kvt8WithSound, WithStandardErrorClosedMusicOffLeavesTheReaderWorking) {
+  const std::string audio = "/tmp/kvt8_music_e2e_closed_stderr_" + std::to_string(::getpid()) + ".raw";
+  PtyProgram p;
+  p.argv = {"/bin/sh", "-c", "exec \"$0\" 2>&-", KVT8_EXECUTABLE};
+  p.working_directory = KVT8_MAGAZINE_DIR;
+  p.environment = {{"TERM", "xterm-256color"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}};
+  PtyTerminal t(p);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Text(1, 2, 20).find_first_not_of(' ') != std::string::npos; },
+                        milliseconds(10'000)))
+      << "no menu";
+  t.WaitFor([] { return false; }, milliseconds(500));
+  // M, and keys while the output is let go (on a thread of its own, beside the
+  // reader's reads from its terminal), then M on and off again.
+  for (int round = 0; round < 3; ++round) {
+    t.Send("m");
+    for (int key = 0; key < 100; ++key) {
+      t.Send(key % 2 == 0 ? "\x1b[B" : "\x1b[A");
+      t.WaitFor([] { return false; }, milliseconds(2));
+    }
+    t.WaitFor([] { return false; }, milliseconds(300));
+    t.Send("m");
+    t.WaitFor([] { return false; }, milliseconds(300));
+  }
+  t.Send("\x1bx");  // Alt-X
+  const auto status = t.WaitExit(milliseconds(10'000));
+  std::remove(audio.c_str());
+  ASSERT_TRUE(status.has_value()) << "still running after the exit pause";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+      << (WIFSIGNALED(*status) ? "ended by signal " + std::to_string(WTERMSIG(*status)) : "exit status");
+  t.Drain();
+  EXPECT_FALSE(t.Screen().AltScreen()) << "the credits on the normal screen";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "frontends/sound/quiet_standard_error.h"
+#include "frontends/sound/quiet_sound_libraries.h"
 
 namespace kvt8::sound {
 namespace {
@@ -48,7 +48,7 @@ bool SdlAudioOutput::Open(std::uint32_t frames_per_second, music::AudioSource& s
   // A device let go a moment ago may still be closing: it can block as long as an
   // open can (a FIFO nobody reads), so here, inside the blocking stretch.
   WaitForAudioRelease();
-  const QuietStandardError quiet;
+  QuietSoundLibraries();
   if (!audio_initialised_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audio_initialised_ = true;
@@ -109,7 +109,6 @@ void SdlAudioOutput::ReleaseAudio(SDL_AudioDeviceID device) {
   WaitForAudioRelease();
   audio_initialised_ = false;
   audio_release_ = std::thread([device] {
-    const QuietStandardError quiet;
     if (device != 0) SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   });
