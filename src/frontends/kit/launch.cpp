@@ -13,14 +13,6 @@
 namespace kvt8::kit {
 namespace {
 
-constexpr std::string_view kKeys =
-    "Keys:\n"
-    "  Menus    Up/Down move the bar, Enter or Right opens, Esc or Left closes a submenu;\n"
-    "           Alt-X or Alt-Q leaves at once, and so does the Exit section's chain.\n"
-    "  Music    minus quieter, equals or keypad plus louder, M off and on.\n"
-    "  Viewer   Up/Down scroll a line, PgUp/PgDn a page, Home the first line, End the\n"
-    "           last page; Esc, Enter or Left go back to the menu.\n";
-
 // "no folder with the issue's articles (not the current directory /x, not the
 // installed folder /y)".
 std::string NothingFound(const MagazineSearch& search) {
@@ -42,7 +34,7 @@ std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& ins
   std::string text = UsageLine(front_end.program, front_end.options) + "\n";
   text += std::string(front_end.summary) + "\n\nOptions:\n";
   text += OptionsHelp(front_end.options);
-  text += "\n" + std::string(kKeys) + std::string(front_end.extra_keys);
+  text += "\n" + KeysForHelp(front_end.own_keys);
   text +=
       "\nArticles are read from the folder given with --magazine; else from the current\n"
       "directory when it holds the issue's files; else from the installed folder\n";

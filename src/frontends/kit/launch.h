@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "frontends/kit/command_line.h"
+#include "frontends/kit/key_help.h"
 #include "frontends/kit/magazine_folder.h"
 
 namespace kvt8::kit {
@@ -29,7 +30,7 @@ struct FrontEnd {
   std::string_view program;             // "kvt8", "kvt8-window": used in messages
   std::string_view summary;             // one line for --help: what this program is
   std::span<const OptionSpec> options;  // the front end's own options
-  std::string_view extra_keys;          // lines added to the keys in --help ("" for none)
+  std::span<const KeyHelpGroup> own_keys;  // its keys beside the reader's, for --help
 };
 
 struct Launch {

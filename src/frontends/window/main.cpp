@@ -29,9 +29,15 @@ constexpr std::array<kvt8::kit::OptionSpec, 3> kWindowOptions{{
     {"scale", "N", "first window size: N times the picture (1 to 16)", &IsScale},
 }};
 
+// The window's own key, beside the reader's.
+constexpr std::array<kvt8::kit::KeyHelp, 1> kWindowKeys{{
+    {"Alt-Enter", "fullscreen on and off"},
+}};
+constexpr std::array<kvt8::kit::KeyHelpGroup, 1> kWindowKeyGroups{{{"Window", kWindowKeys}}};
+
 constexpr kvt8::kit::FrontEnd kFrontEnd{
     "kvt8-window", "Reads issue #8 of the KVT magazine in a window, as a VGA text screen.",
-    kWindowOptions, "  Window   Alt-Enter switches fullscreen on and off.\n"};
+    kWindowOptions, kWindowKeyGroups};
 
 kvt8::window::WindowOptions OptionsFrom(const kvt8::kit::CommandLine& line) {
   kvt8::window::WindowOptions options;
