@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "music/stream_tick_driver.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void BM_TickTiming(benchmark::State& state) {
   double worst_late = 0, least_late = 1, drift = 0;
   std::size_t ticks = 0;
   for (auto _ : state) {
-    kvt8::platform::HeadlessHost host;
+    kvt8::testing::HeadlessHost host;
     kvt8::platform::Pc pc(host);
     SilentSource source;
     TickLog log;

@@ -33,7 +33,7 @@
 #include "frontends/terminal/palette.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "music/music_player.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "platform/pc.h"
 #include "viewer/viewer.h"
 
@@ -49,7 +49,7 @@ constexpr const char* kStepNames[] = {"first frame",     "Down in the menu", "op
 constexpr int kSteps = 7;
 
 // The headless host, keeping the screen shown just before each key arrives.
-class SnapshotHost final : public kvt8::platform::HeadlessHost {
+class SnapshotHost final : public kvt8::testing::HeadlessHost {
  public:
   std::vector<TextScreen>& Snapshots() { return snapshots_; }
 
@@ -83,7 +83,7 @@ std::vector<TextScreen> ReaderScreens() {
   keys.QueueKeyPress(kEsc, false, milliseconds(300));
   try {
     program.Run();
-  } catch (const kvt8::platform::ScriptExhausted&) {
+  } catch (const kvt8::testing::ScriptExhausted&) {
   }
   std::filesystem::current_path(previous);
   std::vector<TextScreen> screens = host.Snapshots();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos_memory.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "platform/pc.h"
 #include "viewer/article.h"
 
@@ -44,7 +44,7 @@ struct LargestArticle {
 void BM_LoadLargestArticle(benchmark::State& state) {
   static const LargestArticle file;
   const std::string& path = file.path;
-  kvt8::platform::HeadlessHost host;
+  kvt8::testing::HeadlessHost host;
   kvt8::platform::Pc pc(host);
   kvt8::platform::DosMemory memory;
   kvt8::viewer::Article article(pc, memory);

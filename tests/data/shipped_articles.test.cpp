@@ -11,7 +11,7 @@
 
 #include "data/shipped_data.h"
 #include "menu/menu_tree.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "platform/pc.h"
 #include "viewer/article.h"
 
@@ -99,7 +99,7 @@ TEST(ShippedArticles, EveryMenuArticleIsARealArticleInTheReadersFormat) {
     if (lines.size() >= 80 && lines.size() <= 400) ++typical_length;
 
     // And the reader itself loads and indexes it whole.
-    platform::HeadlessHost host;
+    kvt8::testing::HeadlessHost host;
     platform::Pc pc(host);
     viewer::Article loaded(pc, platform::SystemMemory());
     const std::string path = (folder / article.file_name).string();

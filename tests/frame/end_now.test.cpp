@@ -9,7 +9,7 @@
 #include "data/shipped_data.h"
 #include "frame/program.h"
 #include "music/fake_music_player.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 
 namespace kvt8::frame {
 namespace {
@@ -19,7 +19,7 @@ using platform::Nanoseconds;
 constexpr std::uint8_t kEnter = 0x1C, kUp = 0x48, kAlt = 0x38, kX = 0x2D;
 
 // Plays its script, then asks the reader to stop in the next wait, whatever it is.
-class StoppingHost final : public platform::HeadlessHost {
+class StoppingHost final : public testing::HeadlessHost {
  public:
   bool WaitForInput(platform::ScanCodeSink& sink, std::optional<Nanoseconds> deadline) override {
     if (ScriptEmpty()) {

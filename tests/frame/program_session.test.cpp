@@ -8,14 +8,14 @@
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "screen/screen_ops.h"
 #include "support/program_script.h"
 
 namespace kvt8::frame {
 namespace {
 
-using platform::HeadlessHost;
+using testing::HeadlessHost;
 using screen::OffsetOf;
 using screen::TextScreen;
 using std::chrono::duration;

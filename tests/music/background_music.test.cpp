@@ -11,7 +11,7 @@
 
 #include "data/shipped_data.h"
 #include "music/fake_music_player.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 
 namespace kvt8::music {
 namespace {
@@ -45,7 +45,7 @@ class BackgroundMusicTest : public ::testing::Test {
     pc_.TickCount();
   }
 
-  platform::HeadlessHost host_;
+  kvt8::testing::HeadlessHost host_;
   platform::Pc pc_{host_};
   OtherTick start_vector_;
   std::vector<std::uint8_t> song_;
@@ -181,7 +181,7 @@ namespace kvt8::music {
 namespace {
 
 TEST(BackgroundMusicLifetime, EndingWhileTheSongPlaysPutsTheTimerBack) {
-  platform::HeadlessHost host;
+  kvt8::testing::HeadlessHost host;
   platform::Pc pc(host);
   OtherTick start_vector;
   pc.SetTickVector(&start_vector);

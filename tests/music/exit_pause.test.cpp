@@ -14,7 +14,7 @@
 #include "music/audio_output.h"
 #include "music/recording_opl.h"
 #include "music/streamed_sound_card.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 
 namespace kvt8::music {
 namespace {
@@ -31,7 +31,7 @@ class ExitPause : public ::testing::TestWithParam<PauseCase> {};
 
 TEST_P(ExitPause, LastsSixtyFiveTicksOfTheTimer) {
   const PauseCase c = GetParam();
-  platform::HeadlessHost host;
+  kvt8::testing::HeadlessHost host;
   platform::Pc pc(host);
   RecordingOpl chip;
   AdplugMusicPlayer player(chip);
@@ -102,7 +102,7 @@ class SimulatedOutput final : public AudioOutput {
 };
 
 // A headless host whose waits let the simulated device play.
-class HostWithAudio final : public platform::HeadlessHost {
+class HostWithAudio final : public kvt8::testing::HeadlessHost {
  public:
   explicit HostWithAudio(SimulatedOutput& output) : output_(output) {}
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 
 namespace kvt8::music {
 namespace {
@@ -40,7 +40,7 @@ class StreamTicks : public ::testing::TestWithParam<BufferCase> {};
 
 TEST_P(StreamTicks, EveryTickOnTheFirstFrameAtOrAfterItsMoment) {
   const BufferCase c = GetParam();
-  platform::HeadlessHost host;
+  kvt8::testing::HeadlessHost host;
   platform::Pc pc(host);
   CountingSource source;
   TickLog log;
@@ -106,7 +106,7 @@ TEST(StreamTicksOnTheHostClock, EachTickIsSeenWhenItsFrameIsHeard) {
     due_ns.push_back(callback_ns[callback] + latency_ns + frames_to_ns(frame - callback * kFrames));
   }
 
-  platform::HeadlessHost host;
+  kvt8::testing::HeadlessHost host;
   platform::Pc pc(host);
   CountingSource source;
   TickLog log;
@@ -146,7 +146,7 @@ TEST(StreamTicksOnTheHostClock, EachTickIsSeenWhenItsFrameIsHeard) {
 }
 
 TEST(StreamTicksOff, SilenceAndNoTicksWhileNotDriving) {
-  platform::HeadlessHost host;
+  kvt8::testing::HeadlessHost host;
   platform::Pc pc(host);
   CountingSource source;
   StreamTickDriver driver(pc, source, 48000);

@@ -11,7 +11,7 @@
 
 #include "data/shipped_data.h"
 #include "music/background_music.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 
 namespace kvt8::music {
 namespace {
@@ -77,7 +77,7 @@ class StreamedSoundCardTest : public ::testing::Test {
     return pc_.TickCount() - before;
   }
 
-  platform::HeadlessHost host_;
+  kvt8::testing::HeadlessHost host_;
   platform::Pc pc_{host_};
   ScriptedOutput output_;
   StreamedSoundCard card_{pc_, output_};

@@ -7,13 +7,15 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 
 namespace kvt8::platform {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using testing::HeadlessHost;
+using testing::ScriptExhausted;
 
 struct CountingTick final : TickHandler {
   void OnTimerTick() override { ++ticks; }

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "platform/pc.h"
 
 namespace kvt8::screen {
@@ -18,7 +18,7 @@ TextScreen Patterned() {
 }
 
 TEST(ScreenOps, InitTextDisplayBlanksTheScreenAndHidesTheCursor) {
-  platform::HeadlessHost host;
+  kvt8::testing::HeadlessHost host;
   platform::Pc pc(host);
   pc.Screen() = Patterned();
   InitTextDisplay(pc);

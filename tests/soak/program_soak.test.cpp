@@ -36,7 +36,7 @@
 #include "menu/menu_drawing.h"
 #include "menu/menu_tree.h"
 #include "music/music_player.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "platform/pc.h"
 #include "support/article_model.h"
 #include "support/program_script.h"
@@ -161,7 +161,7 @@ int ItemCount(const menu::MenuTree& tree, menu::TreeRef list) {
 // The screen of `path`, reached from start-up by a fresh program: Down to each
 // selection, Enter to open each submenu on the way.
 TextScreen ReplayedScreen(const MenuPath& path) {
-  platform::HeadlessHost host;
+  kvt8::testing::HeadlessHost host;
   platform::Pc pc(host);
   music::NoSoundCard no_card;
   frame::Program program(pc, data::Shipped(), no_card);

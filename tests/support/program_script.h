@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "frame/program.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 
 namespace kvt8::testing {
 
@@ -18,7 +18,7 @@ inline std::optional<int> RunScripted(frame::Program& program, bool& started) {
       program.Run();
     }
     program.MainLoop();
-  } catch (const platform::ScriptExhausted&) {
+  } catch (const testing::ScriptExhausted&) {
     return std::nullopt;
   } catch (const platform::ProgramTerminated& end) {
     return end.exit_code;

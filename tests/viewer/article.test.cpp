@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "viewer_test_support.h"
 
 namespace kvt8::viewer {
@@ -23,7 +23,7 @@ int OpenDescriptors() {
 
 class ArticleLoading : public ::testing::Test {
  protected:
-  platform::HeadlessHost host_;
+  kvt8::testing::HeadlessHost host_;
   platform::Pc pc_{host_};
   platform::DosMemory memory_;
   ScratchDir dir_;

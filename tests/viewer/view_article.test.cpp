@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "viewer_test_support.h"
 
 namespace kvt8::viewer {
@@ -55,7 +55,7 @@ class ViewArticle : public ::testing::Test {
     EXPECT_FALSE(pc_.Bios().KeyAvailable());
   }
 
-  platform::HeadlessHost host_;
+  kvt8::testing::HeadlessHost host_;
   platform::Pc pc_{host_};
   platform::DosMemory memory_;
   testing::ViewerData data_;
@@ -253,7 +253,7 @@ TEST_F(ViewArticle, EveryByteValueShowsAsItsGlyph) {
 TEST_F(ViewArticle, ASessionThatEndsInsideTheViewerStillGivesEverythingBack) {
   Grey(kDown);
   const std::string path = dir_.Write("a", testing::ArticleWithBody(100));
-  EXPECT_THROW(View(path), platform::ScriptExhausted);
+  EXPECT_THROW(View(path), kvt8::testing::ScriptExhausted);
   ExpectLeftAsBefore();
 }
 

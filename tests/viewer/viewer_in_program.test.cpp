@@ -14,7 +14,7 @@
 #include "data/shipped_data.h"
 #include "frame/program.h"
 #include "music/music_player.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "viewer/viewer.h"
 #include "support/program_script.h"
 #include "viewer_test_support.h"
@@ -41,7 +41,7 @@ class InScratchDirectory {
 };
 
 // The headless host, keeping every screen the program showed.
-class RecordingHost final : public platform::HeadlessHost {
+class RecordingHost final : public kvt8::testing::HeadlessHost {
  public:
   const std::vector<screen::TextScreen>& Presented() const { return presented_; }
 

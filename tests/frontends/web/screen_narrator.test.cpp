@@ -10,7 +10,7 @@
 #include "frame/program.h"
 #include "frontends/web/model/menu_colours.h"
 #include "frontends/web/model/page_text.h"
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 #include "support/program_script.h"
 
 namespace kvt8::web {
@@ -31,7 +31,7 @@ class NarratedProgram : public ::testing::Test {
     return Cp437AsUnicode(narrator_.Narrate(pc_.Screen()));
   }
 
-  platform::HeadlessHost host_;
+  kvt8::testing::HeadlessHost host_;
   platform::Pc pc_;
   music::NoSoundCard no_card_;
   frame::Program program_;

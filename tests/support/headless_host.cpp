@@ -1,38 +1,38 @@
-#include "platform/headless_host.h"
+#include "support/headless_host.h"
 
 #include "platform/pc_keys.h"
 
-namespace kvt8::platform {
+namespace kvt8::testing {
 
-void HeadlessHost::QueueBytes(std::initializer_list<std::uint8_t> bytes, Nanoseconds after) {
+void HeadlessHost::QueueBytes(std::initializer_list<std::uint8_t> bytes,
+                              platform::Nanoseconds after) {
   QueueBytes(std::vector<std::uint8_t>(bytes), after);
 }
 
-void HeadlessHost::QueueBytes(const std::vector<std::uint8_t>& bytes, Nanoseconds after) {
-  Nanoseconds at = (events_.empty() ? now_ : events_.back().at) + after;
+void HeadlessHost::QueueBytes(const std::vector<std::uint8_t>& bytes, platform::Nanoseconds after) {
+  platform::Nanoseconds at = (events_.empty() ? now_ : events_.back().at) + after;
   for (std::uint8_t b : bytes) events_.push_back({at, b});
 }
 
-void HeadlessHost::QueueKeyPress(std::uint8_t make_code, bool grey, Nanoseconds after) {
+void HeadlessHost::QueueKeyPress(std::uint8_t make_code, bool grey, platform::Nanoseconds after) {
   std::vector<std::uint8_t> bytes;
-  if (grey) bytes.push_back(scan::kGreyPrefix);
+  if (grey) bytes.push_back(platform::scan::kGreyPrefix);
   bytes.push_back(make_code);
   QueueBytes(bytes, after);
-  bytes.back() = scan::BreakOf(make_code);
+  bytes.back() = platform::scan::BreakOf(make_code);
   QueueBytes(bytes);
 }
 
-void HeadlessHost::Present(const screen::TextScreen& screen) {
-  shown_ = screen;
-}
+void HeadlessHost::Present(const screen::TextScreen& screen) { shown_ = screen; }
 
-bool HeadlessHost::WaitForInput(ScanCodeSink& sink, std::optional<Nanoseconds> deadline) {
+bool HeadlessHost::WaitForInput(platform::ScanCodeSink& sink,
+                                std::optional<platform::Nanoseconds> deadline) {
   if (events_.empty()) {
     if (!deadline) throw ScriptExhausted();
     if (*deadline > now_) now_ = *deadline;
     return false;
   }
-  const Nanoseconds next = events_.front().at;
+  const platform::Nanoseconds next = events_.front().at;
   if (deadline && *deadline < next) {
     if (*deadline > now_) now_ = *deadline;
     return false;
@@ -55,4 +55,4 @@ void HeadlessHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   stdout_.insert(stdout_.end(), bytes.begin(), bytes.end());
 }
 
-}  // namespace kvt8::platform
+}  // namespace kvt8::testing

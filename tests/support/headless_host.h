@@ -11,7 +11,7 @@
 
 #include "platform/host.h"
 
-namespace kvt8::platform {
+namespace kvt8::testing {
 
 // Thrown when the program waits for a key and the script has none left: the
 // scripted session is over.
@@ -20,25 +20,28 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 // Tests that watch a few of the host's calls derive from it and override those.
-class HeadlessHost : public Host {
+class HeadlessHost : public platform::Host {
  public:
   // Queues keyboard bytes that arrive `after` the previous queued event (or after
   // now, if the queue is empty).
-  void QueueBytes(std::initializer_list<std::uint8_t> bytes, Nanoseconds after = Nanoseconds(0));
-  void QueueBytes(const std::vector<std::uint8_t>& bytes, Nanoseconds after = Nanoseconds(0));
+  void QueueBytes(std::initializer_list<std::uint8_t> bytes,
+                  platform::Nanoseconds after = platform::Nanoseconds(0));
+  void QueueBytes(const std::vector<std::uint8_t>& bytes,
+                  platform::Nanoseconds after = platform::Nanoseconds(0));
   // A key press and release: make code, then break code, E0h before each when grey.
   void QueueKeyPress(std::uint8_t make_code, bool grey = false,
-                     Nanoseconds after = Nanoseconds(0));
+                     platform::Nanoseconds after = platform::Nanoseconds(0));
   bool ScriptEmpty() const { return events_.empty(); }
 
   // Advances the virtual clock.
-  void AdvanceClock(Nanoseconds by) { now_ += by; }
+  void AdvanceClock(platform::Nanoseconds by) { now_ += by; }
 
-  Nanoseconds Now() override { return now_; }
+  platform::Nanoseconds Now() override { return now_; }
   void Present(const screen::TextScreen& screen) override;
-  bool WaitForInput(ScanCodeSink& sink, std::optional<Nanoseconds> deadline) override;
+  bool WaitForInput(platform::ScanCodeSink& sink,
+                    std::optional<platform::Nanoseconds> deadline) override;
   void SetBorderColour(std::uint8_t colour) override { border_history_.push_back(colour); }
-  void VideoModeSet(DisplayHandover /*handover*/) override {
+  void VideoModeSet(platform::DisplayHandover /*handover*/) override {
     ++mode_sets_;
     cursor_hidden_ = false;
     mode_set_at_ = now_;
@@ -51,7 +54,7 @@ class HeadlessHost : public Host {
   const screen::TextScreen& Shown() const { return shown_; }
   int ModeSets() const { return mode_sets_; }
   // When the video mode was last set, and what the user saw just before.
-  Nanoseconds LastModeSetAt() const { return mode_set_at_; }
+  platform::Nanoseconds LastModeSetAt() const { return mode_set_at_; }
   const screen::TextScreen& ShownAtLastModeSet() const { return shown_at_mode_set_; }
   bool CursorHidden() const { return cursor_hidden_; }
   const std::vector<std::uint8_t>& BorderHistory() const { return border_history_; }
@@ -59,19 +62,19 @@ class HeadlessHost : public Host {
 
  private:
   struct Event {
-    Nanoseconds at;
+    platform::Nanoseconds at;
     std::uint8_t byte;
   };
 
-  Nanoseconds now_{0};
+  platform::Nanoseconds now_{0};
   std::deque<Event> events_;
   screen::TextScreen shown_;
   int mode_sets_ = 0;
-  Nanoseconds mode_set_at_{0};
+  platform::Nanoseconds mode_set_at_{0};
   screen::TextScreen shown_at_mode_set_;
   bool cursor_hidden_ = false;
   std::vector<std::uint8_t> border_history_;
   std::vector<std::uint8_t> stdout_;
 };
 
-}  // namespace kvt8::platform
+}  // namespace kvt8::testing
