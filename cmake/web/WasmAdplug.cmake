@@ -56,7 +56,10 @@ list(TRANSFORM adplug_files PREPEND ${adplug_src}/../)
 if(NOT adplug_files)
   message(FATAL_ERROR "No AdPlug sources listed in ${adplug_src}/../Makefile.am")
 endif()
-add_library(kvt8_wasm_adplug STATIC ${adplug_files})
+# Without the registry of players: see adplug_without_registry.cpp.
+list(FILTER adplug_files EXCLUDE REGEX "/src/adplug\\.cpp$")
+add_library(kvt8_wasm_adplug STATIC ${adplug_files}
+  ${CMAKE_CURRENT_LIST_DIR}/adplug_without_registry.cpp)
 target_include_directories(kvt8_wasm_adplug PRIVATE ${adplug_src})
 # As its Makefile.am builds it: stricmp is the C library's strcasecmp.
 target_compile_definitions(kvt8_wasm_adplug PRIVATE stricmp=strcasecmp)
