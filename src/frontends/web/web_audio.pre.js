@@ -5,7 +5,8 @@
 // context is made at once but runs from the first key press (but Esc) or click,
 // and the hint beside the picture says so until then. While the context does not
 // run, or its callbacks stop, a watchdog tells the card, which keeps the timer on
-// the wall clock meanwhile.
+// the wall clock meanwhile: the timer never stops, and the exit pause ends on time
+// even if the browser never lets the output start.
 Module.kvt8Audio = (() => {
   'use strict';
   const kvt8 = (window.kvt8 = window.kvt8 || {});
@@ -39,20 +40,25 @@ Module.kvt8Audio = (() => {
     } catch (error) {
       try { context = new Context(); } catch (again) { return false; }
     }
-    context.onstatechange = () => { kvt8.audioState = context.state; };
+    context.onstatechange = () => {
+      kvt8.audioState = context.state;
+      if (context.state !== 'running') setTimeout(watch, 0);
+    };
     kvt8.audioState = context.state;
     return true;
   }
 
-  // When the first frame of the buffer that starts at context time `playbackTime`
-  // reaches the speaker, in performance.now() milliseconds.
-  function heardAtMs(playbackTime) {
-    const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
-    if (stamp && stamp.performanceTime > 0) {
-      return stamp.performanceTime + (playbackTime - stamp.contextTime) * 1000;
-    }
-    const latency = (context.outputLatency || context.baseLatency || 0) * 1000;
-    return performance.now() + (playbackTime - context.currentTime) * 1000 + latency;
+  // When the program is to see the frames of the buffer that starts at context
+  // time `playbackTime`, in performance.now() milliseconds: on the audio clock,
+  // counted from the first buffer since the stream (re)started, which is seen at
+  // once. The buffers are then seen at the audio clock's own pace, one buffer
+  // ahead of the speaker, and the timer goes on from where the wall clock left it
+  // without the jump that the output's latency would put into it (the exit
+  // pause would grow by that much when the exit key is the page's first gesture).
+  let anchor = null;
+  function seenAtMs(playbackTime) {
+    if (anchor === null) anchor = { at: performance.now(), context: playbackTime };
+    return anchor.at + (playbackTime - anchor.context) * 1000;
   }
 
   function onAudioProcess(event) {
@@ -70,7 +76,7 @@ Module.kvt8Audio = (() => {
       Module._kvt8_web_audio_heard();
     }
     const frames = out.length;
-    const samples = Module._kvt8_web_fill_audio(frames, heardAtMs(event.playbackTime));
+    const samples = Module._kvt8_web_fill_audio(frames, seenAtMs(event.playbackTime));
     if (!samples) {
       left.fill(0);
       right.fill(0);
@@ -92,7 +98,9 @@ Module.kvt8Audio = (() => {
   function watch() {
     if (!running) return;
     const quiet = context.state !== 'running' || performance.now() - lastCallbackAt > kSilentMs;
-    if (quiet) Module._kvt8_web_audio_stalled();
+    if (!quiet) return;
+    anchor = null;
+    Module._kvt8_web_audio_stalled();
   }
 
   return {
@@ -109,14 +117,19 @@ Module.kvt8Audio = (() => {
       node.onaudioprocess = onAudioProcess;
       node.connect(context.destination);
       running = true;
+      anchor = null;
       lastCallbackAt = 0;
       watchdog = setInterval(watch, kWatchMs);
+      // A context that does not run yet (no gesture so far) stalls the stream at
+      // once, as soon as the program waits, so the timer goes on on the wall clock.
+      setTimeout(watch, 0);
       if (gestured) context.resume().catch(() => {});
       else hint(true);
     },
     close() {
       running = false;
       open = false;
+      kvt8.audioPeak = 0;  // nothing plays
       if (watchdog !== null) clearInterval(watchdog);
       watchdog = null;
       if (node) {

@@ -52,14 +52,14 @@ void WebAudioOutput::Close() {
   started_ = false;
 }
 
-const std::int16_t* WebAudioOutput::Fill(std::size_t frames, double heard_at_ms) {
+const std::int16_t* WebAudioOutput::Fill(std::size_t frames, double due_at_ms) {
   buffer_.resize(frames * 2);
   if (source_ == nullptr || !started_) {
     std::fill(buffer_.begin(), buffer_.end(), 0);
     return buffer_.data();
   }
   source_->RenderAudio(buffer_.data(), frames,
-                       platform::Nanoseconds(static_cast<std::int64_t>(std::llround(heard_at_ms * 1e6))));
+                       platform::Nanoseconds(static_cast<std::int64_t>(std::llround(due_at_ms * 1e6))));
   return buffer_.data();
 }
 
@@ -78,10 +78,10 @@ void WebAudioOutput::FirstHeard() {
 extern "C" {
 
 // Null when there is nothing to play: the page plays silence.
-EMSCRIPTEN_KEEPALIVE const std::int16_t* kvt8_web_fill_audio(int frames, double heard_at_ms) {
+EMSCRIPTEN_KEEPALIVE const std::int16_t* kvt8_web_fill_audio(int frames, double due_at_ms) {
   kvt8::web::WebAudioOutput* output = kvt8::web::WebAudioOutput::Current();
   if (output == nullptr || frames <= 0) return nullptr;
-  return output->Fill(static_cast<std::size_t>(frames), heard_at_ms);
+  return output->Fill(static_cast<std::size_t>(frames), due_at_ms);
 }
 
 EMSCRIPTEN_KEEPALIVE void kvt8_web_audio_stalled() {

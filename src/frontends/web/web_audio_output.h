@@ -36,9 +36,10 @@ class WebAudioOutput final : public music::AudioOutput {
   void OnFirstHeard(std::function<void()> heard) { on_first_heard_ = std::move(heard); }
 
   // --- From the page ---
-  // The next `frames` stereo frames, first heard at `heard_at_ms` on
-  // performance.now(); the buffer stays valid until the next call.
-  const std::int16_t* Fill(std::size_t frames, double heard_at_ms);
+  // The next `frames` stereo frames, the first of them due at `due_at_ms` on
+  // performance.now() (the audio clock's time for it, web_audio.pre.js); the
+  // buffer stays valid until the next call.
+  const std::int16_t* Fill(std::size_t frames, double due_at_ms);
   void Stalled();
   void FirstHeard();
 

@@ -203,6 +203,7 @@ Module.kvt8Page = (() => {
   // picture's last frame before this (the logo) was shown until now.
   function handBack() {
     kvt8.logoShownAt = kvt8.lastFrameAt;
+    kvt8.screenTextAtHandBack = kvt8.screenText;
     kvt8.handedBackAt = performance.now();
   }
 
