@@ -35,6 +35,7 @@
 #include "music/music_player.h"
 #include "support/headless_host.h"
 #include "platform/pc.h"
+#include "platform/pc_keys.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -73,7 +74,8 @@ std::vector<TextScreen> ReaderScreens() {
   kvt8::music::NoSoundCard no_card;
   kvt8::viewer::Viewer viewer(pc, kvt8::data::Shipped());
   kvt8::frame::Program program(pc, kvt8::data::Shipped(), no_card, &viewer);
-  constexpr std::uint8_t kDown = 0x50, kEnter = 0x1C, kPageDown = 0x51, kEsc = 0x01;
+  using kvt8::platform::scan::kDown, kvt8::platform::scan::kEnter, kvt8::platform::scan::kEsc,
+      kvt8::platform::scan::kPageDown;
   auto& keys = host;
   keys.QueueKeyPress(kDown, true, milliseconds(300));
   keys.QueueKeyPress(kEnter, false, milliseconds(300));

@@ -8,6 +8,7 @@
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
+#include "platform/pc_keys.h"
 #include "support/headless_host.h"
 #include "screen/screen_ops.h"
 #include "support/program_script.h"
@@ -22,8 +23,20 @@ using std::chrono::duration;
 using std::chrono::milliseconds;
 
 // Scan codes of the keys the tests press.
-constexpr std::uint8_t kEsc = 0x01, kEnter = 0x1C, kUp = 0x48, kDown = 0x50, kLeft = 0x4B,
-                       kRight = 0x4D, kAlt = 0x38, kX = 0x2D, kQ = 0x10;
+using platform::scan::BreakOf;
+using platform::scan::kAlt;
+using platform::scan::kDown;
+using platform::scan::kEnter;
+using platform::scan::kEquals;
+using platform::scan::kEsc;
+using platform::scan::kF1;
+using platform::scan::kLeft;
+using platform::scan::kLeftShift;
+using platform::scan::kMinus;
+using platform::scan::kQ;
+using platform::scan::kRight;
+using platform::scan::kUp;
+using platform::scan::kX;
 
 class ProgramSession : public ::testing::Test {
  protected:
@@ -31,7 +44,7 @@ class ProgramSession : public ::testing::Test {
 
   void Press(std::uint8_t make, bool grey = false) { host_.QueueKeyPress(make, grey); }
   void PressAlt(std::uint8_t make) {
-    host_.QueueBytes({kAlt, make, static_cast<std::uint8_t>(make | 0x80), kAlt | 0x80});
+    host_.QueueBytes({kAlt, make, BreakOf(make), BreakOf(kAlt)});
   }
 
   // Runs the program on until the script is used up; it must not end.
@@ -165,8 +178,9 @@ TEST_F(ProgramSession, TheExitChainCascadesToTheLastColumnAndEscGoesBackOneLevel
   EXPECT_EQ(Screen(), one_open);
   Press(kEsc);
   Press(kEsc);  // on the main menu: nothing
-  Press(0x3B);  // F1: not a key the reader knows
-  host_.QueueBytes({0x2A, 0x0D, 0x8D, 0x0C, 0x8C, 0xAA});  // Shift-equals, Shift-minus
+  Press(kF1);  // not a key the reader knows
+  // Shift-equals, Shift-minus.
+  host_.QueueBytes({kLeftShift, kEquals, BreakOf(kEquals), kMinus, BreakOf(kMinus), BreakOf(kLeftShift)});
   RunScript();
   EXPECT_EQ(Screen(), main_only);
   EXPECT_EQ(program_.Menus().State().selected, 6);

@@ -38,6 +38,7 @@
 #include "music/music_player.h"
 #include "support/headless_host.h"
 #include "platform/pc.h"
+#include "platform/pc_keys.h"
 #include "support/article_model.h"
 #include "support/program_script.h"
 #include "viewer/viewer.h"
@@ -51,6 +52,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace kvt8 {
 namespace {
 
+namespace scan = platform::scan;
 using platform::Nanoseconds;
 using screen::TextScreen;
 using testing::ViewerKey;
@@ -93,51 +95,51 @@ std::vector<std::uint8_t> Press(std::initializer_list<std::uint8_t> modifiers, s
                                 bool grey = false, int makes = 1) {
   std::vector<std::uint8_t> bytes(modifiers);
   for (int i = 0; i < makes; ++i) {
-    if (grey) bytes.push_back(0xE0);
+    if (grey) bytes.push_back(scan::kGreyPrefix);
     bytes.push_back(make);
   }
-  if (grey) bytes.push_back(0xE0);
-  bytes.push_back(static_cast<std::uint8_t>(make | 0x80));
+  if (grey) bytes.push_back(scan::kGreyPrefix);
+  bytes.push_back(scan::BreakOf(make));
   for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) {
-    bytes.push_back(static_cast<std::uint8_t>(*m | 0x80));
+    bytes.push_back(scan::BreakOf(*m));
   }
   return bytes;
 }
 
-constexpr std::uint8_t kShift = 0x2A, kCtrl = 0x1D, kAlt = 0x38;
+constexpr std::uint8_t kShift = scan::kLeftShift, kCtrl = scan::kCtrl, kAlt = scan::kAlt;
 
 const std::vector<SoakKey>& Keys() {
   using M = MenuEffect;
   using V = ViewerKey;
   static const std::vector<SoakKey> keys = {
-      {Press({}, 0x48, true), M::kUp, V::kUp, 1, 14, 10},
-      {Press({}, 0x50, true), M::kDown, V::kDown, 1, 18, 14},
-      {Press({}, 0x50, true, 3), M::kDown, V::kDown, 3, 3, 6},  // held, two repeats
-      {Press({}, 0x48), M::kUp, V::kPadDown, 1, 4, 2},          // keypad Up
-      {Press({}, 0x50), M::kDown, V::kPadDown, 1, 4, 2},        // keypad Down
-      {Press({}, 0x1C), M::kSelect, V::kEnter, 1, 10, 2},
-      {Press({}, 0x4D, true), M::kSelect, V::kRight, 1, 4, 2},
-      {Press({}, 0x4D), M::kSelect, V::kPadDown, 1, 2, 1},  // keypad Right
-      {Press({}, 0x01), M::kClose, V::kEsc, 1, 10, 2},
-      {Press({}, 0x4B, true), M::kClose, V::kLeft, 1, 4, 1},
-      {Press({}, 0x4B), M::kClose, V::kPadDown, 1, 2, 1},  // keypad Left
-      {Press({}, 0x49, true), M::kNone, V::kPgUp, 1, 1, 8},
-      {Press({}, 0x51, true), M::kNone, V::kPgDn, 1, 1, 10},
-      {Press({}, 0x47, true), M::kNone, V::kHome, 1, 1, 4},
-      {Press({}, 0x4F, true), M::kNone, V::kEnd, 1, 1, 4},
-      {Press({}, 0x0C), M::kQuieter, V::kPadDown, 1, 4, 1},     // minus
-      {Press({}, 0x4A), M::kQuieter, V::kPadDown, 1, 2, 1},     // keypad minus
-      {Press({}, 0x0D), M::kLouder, V::kPadDown, 1, 4, 1},      // equals
-      {Press({}, 0x4E), M::kLouder, V::kPadDown, 1, 2, 1},      // keypad plus
-      {Press({kShift}, 0x0D), M::kNone, V::kPadDown, 1, 2, 1},  // plus on the main keys
-      {Press({}, 0x32), M::kToggle, V::kPadDown, 1, 2, 1},      // m
-      {Press({kShift}, 0x32), M::kToggle, V::kPadDown, 1, 1, 1},
-      {Press({kCtrl}, 0x32), M::kToggle, V::kPadDown, 1, 1, 1},
-      {Press({kAlt}, 0x32), M::kToggle, V::kPadDown, 1, 1, 1},
-      {Press({}, 0x1E), M::kNone, V::kPadDown, 1, 2, 1},      // a
-      {Press({kAlt}, 0x1E), M::kNone, V::kPadDown, 1, 1, 1},  // Alt-A
-      {Press({}, 0x3B), M::kNone, V::kPadDown, 1, 1, 1},      // F1
-      {Press({}, 0x39), M::kNone, V::kPadDown, 1, 1, 1},      // space
+      {Press({}, scan::kUp, true), M::kUp, V::kUp, 1, 14, 10},
+      {Press({}, scan::kDown, true), M::kDown, V::kDown, 1, 18, 14},
+      {Press({}, scan::kDown, true, 3), M::kDown, V::kDown, 3, 3, 6},  // held, two repeats
+      {Press({}, scan::kUp), M::kUp, V::kPadDown, 1, 4, 2},          // keypad Up
+      {Press({}, scan::kDown), M::kDown, V::kPadDown, 1, 4, 2},        // keypad Down
+      {Press({}, scan::kEnter), M::kSelect, V::kEnter, 1, 10, 2},
+      {Press({}, scan::kRight, true), M::kSelect, V::kRight, 1, 4, 2},
+      {Press({}, scan::kRight), M::kSelect, V::kPadDown, 1, 2, 1},  // keypad Right
+      {Press({}, scan::kEsc), M::kClose, V::kEsc, 1, 10, 2},
+      {Press({}, scan::kLeft, true), M::kClose, V::kLeft, 1, 4, 1},
+      {Press({}, scan::kLeft), M::kClose, V::kPadDown, 1, 2, 1},  // keypad Left
+      {Press({}, scan::kPageUp, true), M::kNone, V::kPgUp, 1, 1, 8},
+      {Press({}, scan::kPageDown, true), M::kNone, V::kPgDn, 1, 1, 10},
+      {Press({}, scan::kHome, true), M::kNone, V::kHome, 1, 1, 4},
+      {Press({}, scan::kEnd, true), M::kNone, V::kEnd, 1, 1, 4},
+      {Press({}, scan::kMinus), M::kQuieter, V::kPadDown, 1, 4, 1},     // minus
+      {Press({}, scan::kKeypadMinus), M::kQuieter, V::kPadDown, 1, 2, 1},     // keypad minus
+      {Press({}, scan::kEquals), M::kLouder, V::kPadDown, 1, 4, 1},      // equals
+      {Press({}, scan::kKeypadPlus), M::kLouder, V::kPadDown, 1, 2, 1},      // keypad plus
+      {Press({kShift}, scan::kEquals), M::kNone, V::kPadDown, 1, 2, 1},  // plus on the main keys
+      {Press({}, scan::kM), M::kToggle, V::kPadDown, 1, 2, 1},      // m
+      {Press({kShift}, scan::kM), M::kToggle, V::kPadDown, 1, 1, 1},
+      {Press({kCtrl}, scan::kM), M::kToggle, V::kPadDown, 1, 1, 1},
+      {Press({kAlt}, scan::kM), M::kToggle, V::kPadDown, 1, 1, 1},
+      {Press({}, scan::kA), M::kNone, V::kPadDown, 1, 2, 1},      // a
+      {Press({kAlt}, scan::kA), M::kNone, V::kPadDown, 1, 1, 1},  // Alt-A
+      {Press({}, scan::kF1), M::kNone, V::kPadDown, 1, 1, 1},      // F1
+      {Press({}, scan::kSpace), M::kNone, V::kPadDown, 1, 1, 1},      // space
   };
   return keys;
 }
@@ -166,8 +168,8 @@ TextScreen ReplayedScreen(const MenuPath& path) {
   music::NoSoundCard no_card;
   frame::Program program(pc, data::Shipped(), no_card);
   for (std::size_t level = 0; level < path.size(); ++level) {
-    for (int i = 0; i < path[level]; ++i) host.QueueKeyPress(0x50);
-    if (level + 1 < path.size()) host.QueueKeyPress(0x1C);
+    for (int i = 0; i < path[level]; ++i) host.QueueKeyPress(scan::kDown);
+    if (level + 1 < path.size()) host.QueueKeyPress(scan::kEnter);
   }
   bool started = false;
   EXPECT_FALSE(testing::RunScripted(program, started));

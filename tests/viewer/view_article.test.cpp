@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "support/headless_host.h"
 #include "viewer_test_support.h"
 
@@ -16,16 +17,16 @@ namespace {
 using std::chrono::milliseconds;
 using testing::RowText;
 
-constexpr std::uint8_t kEsc = 0x01;
-constexpr std::uint8_t kEnter = 0x1C;
-constexpr std::uint8_t kUp = 0x48;
-constexpr std::uint8_t kPgUp = 0x49;
-constexpr std::uint8_t kLeft = 0x4B;
-constexpr std::uint8_t kRight = 0x4D;
-constexpr std::uint8_t kEnd = 0x4F;
-constexpr std::uint8_t kDown = 0x50;
-constexpr std::uint8_t kPgDn = 0x51;
-constexpr std::uint8_t kHome = 0x47;
+using platform::scan::kDown;
+using platform::scan::kEnd;
+using platform::scan::kEnter;
+using platform::scan::kEsc;
+using platform::scan::kHome;
+using platform::scan::kLeft;
+using platform::scan::kRight;
+using platform::scan::kUp;
+constexpr std::uint8_t kPgUp = platform::scan::kPageUp;
+constexpr std::uint8_t kPgDn = platform::scan::kPageDown;
 
 class ViewArticle : public ::testing::Test {
  protected:
@@ -134,9 +135,9 @@ class LeaveKey : public ViewArticle, public ::testing::WithParamInterface<std::p
 TEST_P(LeaveKey, RestoresTheScreenByteForByte) {
   // Keys the menu would act on, pressed in the viewer: none may reach it.
   Grey(kDown);
-  Plain(0x32);  // M
-  Plain(0x0D);  // =
-  host_.QueueKeyPress(0x1C, true, milliseconds(50));  // keypad Enter: nothing
+  Plain(platform::scan::kM);
+  Plain(platform::scan::kEquals);
+  host_.QueueKeyPress(kEnter, true, milliseconds(50));  // keypad Enter: nothing
   host_.QueueKeyPress(GetParam().first, GetParam().second, milliseconds(50));
   View(dir_.Write("a", testing::ArticleWithBody(50)));
   // Every key was taken: only the last one left.
@@ -149,9 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, LeaveKey,
                                            std::pair{kLeft, true}));
 
 TEST_F(ViewArticle, KeypadKeysDoNothing) {
-  host_.QueueKeyPress(0x1C, true, milliseconds(50));  // keypad Enter
-  Plain(kDown);                                       // keypad 2
-  Plain(kLeft);                                       // keypad 4
+  host_.QueueKeyPress(kEnter, true, milliseconds(50));  // keypad Enter
+  Plain(kDown);                                         // keypad 2
+  Plain(kLeft);                                         // keypad 4
   Plain(kEsc);
   View(dir_.Write("a", testing::ArticleWithBody(50)));
   EXPECT_EQ(ShownCurrentLine(), 0);

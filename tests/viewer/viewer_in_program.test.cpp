@@ -14,6 +14,7 @@
 #include "data/shipped_data.h"
 #include "frame/program.h"
 #include "music/music_player.h"
+#include "platform/pc_keys.h"
 #include "support/headless_host.h"
 #include "viewer/viewer.h"
 #include "support/program_script.h"
@@ -24,8 +25,13 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::uint8_t kEsc = 0x01, kEnter = 0x1C, kDown = 0x50, kM = 0x32;
-constexpr std::uint8_t kMinus = 0x0C, kRight = 0x4D, kLeftShift = 0x2A, kBreak = 0x80;
+using platform::scan::kDown;
+using platform::scan::kEnter;
+using platform::scan::kEsc;
+using platform::scan::kLeftShift;
+using platform::scan::kM;
+using platform::scan::kMinus;
+using platform::scan::kRight;
 
 // Article names are relative to the current directory: run in a scratch one.
 class InScratchDirectory {
@@ -141,7 +147,7 @@ TEST_F(ViewerInProgram, ShiftChangedInTheViewerIsRightInTheMenuAfterwards) {
   // Shift-Right opens the article; Shift is let go in the viewer; Esc leaves.
   host_.QueueBytes({kLeftShift}, milliseconds(100));
   Press(kRight, true);
-  host_.QueueBytes({kLeftShift | kBreak}, milliseconds(100));
+  host_.QueueBytes({platform::scan::BreakOf(kLeftShift)}, milliseconds(100));
   Press(kEsc);
   RunScript();
   ASSERT_EQ(pc_.KeyboardVector(), &pc_.Bios());
@@ -159,7 +165,7 @@ TEST_F(ViewerInProgram, ShiftChangedInTheViewerIsRightInTheMenuAfterwards) {
   Press(kMinus);  // underscore: nothing
   RunScript();
   EXPECT_EQ(music.Attenuation(), attenuation + 1);
-  host_.QueueBytes({kLeftShift | kBreak}, milliseconds(100));
+  host_.QueueBytes({platform::scan::BreakOf(kLeftShift)}, milliseconds(100));
   Press(kMinus);
   RunScript();
   EXPECT_EQ(music.Attenuation(), attenuation + 2);
