@@ -35,7 +35,11 @@ class WindowOnXvfb {
  public:
   // `audio_driver`: SDL's "disk" (the song written to a file in /tmp, paced in real
   // time) or "dummy" (paced, discarded).
-  explicit WindowOnXvfb(const std::string& audio_driver, std::vector<std::string> arguments = {"--scale", "1"}) {
+  // `screen`: the X server's size and depth, as Xvfb takes it.
+  explicit WindowOnXvfb(const std::string& audio_driver,
+                        std::vector<std::string> arguments = {"--scale", "1"},
+                        const std::string& screen = "1024x768x24")
+      : server_(screen) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     log_read_ = fds[0];

@@ -107,10 +107,11 @@ inline bool Succeeded(const CommandResult& r) {
   return r.status >= 0 && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
 }
 
-// A private X server, 1024x768 in 24-bit colour, on a display number it picks itself.
+// A private X server, 1024x768 (or `screen`, e.g. "1920x1080x24") in 24-bit colour, on
+// a display number it picks itself.
 class XvfbServer {
  public:
-  XvfbServer() {
+  explicit XvfbServer(const std::string& screen = "1024x768x24") {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();
@@ -121,7 +122,7 @@ class XvfbServer {
       ::dup2(null, 0);
       ::dup2(null, 1);
       ::dup2(null, 2);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten",
                "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
