@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 
 #include "data/shipped_data.h"
 #include "frontends/kit/standard_output.h"
+#include "frontends/vga/picture_layout.h"
 #include "frontends/vga/text_rasterizer.h"
 #include "frontends/vga/vga_font.h"
 #include "support/x_client.h"
@@ -150,6 +152,90 @@ bool ScreenHasText(const Screenshot& shot, const std::string& text) {
     }
   }
   return false;
+}
+
+// How far `pixel` lies along the way from palette colour `b` to `a` (1 at `a`), and the
+// squared distance it is off that way.
+std::pair<double, double> MixOf(std::uint32_t pixel, int a, int b) {
+  double along = 0, length = 0;
+  const std::uint32_t ra = Rgb(a), rb = Rgb(b);
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double pa = ra >> shift & 0xFF, pb = rb >> shift & 0xFF, p = pixel >> shift & 0xFF;
+    along += (p - pb) * (pa - pb);
+    length += (pa - pb) * (pa - pb);
+  }
+  const double t = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0.5;
+  double off = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double pa = ra >> shift & 0xFF, pb = rb >> shift & 0xFF, p = pixel >> shift & 0xFF;
+    off += (p - (t * pa + (1 - t) * pb)) * (p - (t * pa + (1 - t) * pb));
+  }
+  return {t, off};
+}
+
+// What is wrong with the widths of text-mode pixels along `line` (window pixels from
+// left to right, scaled `scale` times), or "": every run of one colour of the VGA's
+// palette must be as wide as a whole number of text-mode pixels, give or take a little
+// over half a pixel, counting its share of the blended pixels at its ends. Between two
+// runs there is one blended pixel at most, or two where a text-mode pixel narrower
+// than two window pixels has no pure pixel of its own (its colour is then the one the
+// two blends best share). The runs at the two ends are cut off.
+std::string UnevenPixels(const std::vector<std::uint32_t>& line, double scale) {
+  struct Piece {
+    int colour;  // -1: a blend
+    double width;
+    std::uint32_t pixel;
+  };
+  std::vector<Piece> pieces;
+  for (std::uint32_t pixel : line) {
+    const int colour = ColourOf(pixel);
+    if (colour >= 0 && !pieces.empty() && pieces.back().colour == colour) {
+      pieces.back().width += 1;
+      continue;
+    }
+    pieces.push_back({colour, colour >= 0 ? 1.0 : 0.0, pixel});
+  }
+  std::vector<Piece> runs;  // pure runs, with the blends' shares added
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].colour >= 0) {
+      runs.push_back(pieces[i]);
+      continue;
+    }
+    std::size_t blends = 1;
+    while (i + blends < pieces.size() && pieces[i + blends].colour < 0) ++blends;
+    if (runs.empty() || i + blends >= pieces.size()) break;  // at a cut-off end
+    const int a = runs.back().colour, c = pieces[i + blends].colour;
+    if (blends == 1) {
+      const double t = MixOf(pieces[i].pixel, a, c).first;
+      runs.back().width += t;
+      pieces[i + 1].width += 1 - t;
+    } else if (blends == 2) {
+      int best = -1;
+      double best_off = 0, t1 = 0, t2 = 0;
+      for (int b = 0; b < 16; ++b) {
+        const auto [first, first_off] = MixOf(pieces[i].pixel, a, b);
+        const auto [second, second_off] = MixOf(pieces[i + 1].pixel, b, c);
+        if (best < 0 || first_off + second_off < best_off) {
+          best = b, best_off = first_off + second_off, t1 = first, t2 = second;
+        }
+      }
+      runs.back().width += t1;
+      runs.push_back({best, (1 - t1) + t2, 0});
+      pieces[i + 2].width += 1 - t2;
+    } else {
+      return std::to_string(blends) + " blended pixels in a row";
+    }
+    i += blends - 1;
+  }
+  for (std::size_t i = 1; i + 1 < runs.size(); ++i) {
+    const double pixels = std::max(1.0, std::round(runs[i].width / scale));
+    if (std::abs(runs[i].width - pixels * scale) > 0.6) {
+      return "a run of colour " + std::to_string(runs[i].colour) + " is " +
+             std::to_string(runs[i].width) + " wide for " + std::to_string(pixels) +
+             " pixels of " + std::to_string(scale);
+    }
+  }
+  return "";
 }
 
 class Kvt8Window : public ::testing::Test {
@@ -496,6 +582,46 @@ TEST_F(Kvt8Window, ByDefaultThePictureIsFourByThree) {
   EXPECT_EQ(shot.At(7, 20), Rgb(0));
   EXPECT_EQ(shot.At(8, 20), Rgb(3));
   for (int x = 0; x < 736; ++x) ASSERT_EQ(shot.At(x, 541), Rgb(0)) << x;
+  ASSERT_TRUE(reader.Xdotool({"key", "alt+q"}));
+  ExpectCleanEnd(kPatience);
+}
+
+// Even pixels where the window is no whole multiple of the picture: the 4:3 picture at
+// 1920x1080 (its text 1.956 times wide, 2.595 times tall) and in a window of an odd
+// size. Along lines through the menu's items each text-mode pixel is equally wide, up
+// to one blended pixel at its edges.
+TEST_F(Kvt8Window, EvenPixelsAtSizesThatAreNotWholeMultiples) {
+  server_.emplace("1920x1080x24");
+  WindowReader& reader = Start({"--scale", "1"});
+  const std::string window = std::to_string(reader.FindWindow());
+  for (const vga::Size size : {vga::Size{1920, 1080}, vga::Size{1001, 677}}) {
+    // No window manager here: the X server takes the size as it is asked for.
+    ASSERT_TRUE(reader.Xdotool({"windowmove", window, "0", "0", "windowsize", window,
+                                std::to_string(size.width), std::to_string(size.height)}));
+    const vga::Rect text = vga::PlacePicture(size, vga::PixelShape::kFourThree).text;
+    const double across = text.width / 720.0, down = text.height / 400.0;
+    auto [shown, shot] = reader.WaitToShow([&](const Screenshot& s) {
+      return s.width == size.width && s.height == size.height &&
+             s.At(text.x + static_cast<int>(across * 12), text.y + static_cast<int>(down * 40)) == Rgb(3);
+    });
+    ASSERT_TRUE(shown) << "no " << size.width << "x" << size.height << " window with the menu";
+    int lines = 0;
+    for (int row = 2; row <= 7; ++row) {
+      for (int line : {4, 9, 12}) {
+        // The window row through the middle of that text-mode line, from the inside of
+        // the menu's frame (column 1) to its last item column (24).
+        const int y = text.y + static_cast<int>((row * 16 + line + 0.5) * down);
+        std::vector<std::uint32_t> pixels;
+        for (int x = text.x + static_cast<int>(9 * across) + 1; x < text.x + static_cast<int>(225 * across); ++x) {
+          pixels.push_back(shot.At(x, y));
+        }
+        EXPECT_EQ(UnevenPixels(pixels, across), "")
+            << size.width << "x" << size.height << ", text row " << row << " line " << line;
+        ++lines;
+      }
+    }
+    EXPECT_EQ(lines, 18);
+  }
   ASSERT_TRUE(reader.Xdotool({"key", "alt+q"}));
   ExpectCleanEnd(kPatience);
 }

@@ -66,4 +66,31 @@ Placement PlacePicture(Size output, PixelShape shape) {
   return {picture, text};
 }
 
+Factors WholeFactors(Size output, PixelShape shape) {
+  const auto down_for = [shape](int across) {
+    if (shape == PixelShape::kSquare) return across;
+    // The 4:3 picture's rows are 552/416 times as tall as its columns are wide.
+    const int tall = PictureSizeAtScale(1, shape).height;
+    return std::max(1, (across * tall + kPictureHeight / 2) / kPictureHeight);
+  };
+  Factors best;
+  for (int across = 2;; ++across) {
+    const Factors next{across, down_for(across)};
+    if (kPictureWidth * next.x > output.width || kPictureHeight * next.y > output.height) break;
+    best = next;
+  }
+  return best;
+}
+
+Placement PlaceWholePicture(Size output, PixelShape shape) {
+  if (output.width <= 0 || output.height <= 0) return {};
+  const Factors f = WholeFactors(output, shape);
+  Rect picture{0, 0, kPictureWidth * f.x, kPictureHeight * f.y};
+  picture.x = (output.width - picture.width) / 2;
+  picture.y = (output.height - picture.height) / 2;
+  const Rect text{picture.x + kMarginPixels * f.x, picture.y + kMarginPixels * f.y,
+                  kTextWidth * f.x, kTextHeight * f.y};
+  return {picture, text};
+}
+
 }  // namespace kvt8::vga

@@ -49,4 +49,19 @@ int LargestScaleIn(Size room, PixelShape shape);
 // edge rounded to the nearest output pixel. An empty output gives empty rects.
 Placement PlacePicture(Size output, PixelShape shape);
 
+// Whole factors by which each text-mode pixel is repeated, across and down.
+struct Factors {
+  int x = 1;
+  int y = 1;
+  friend bool operator==(const Factors&, const Factors&) = default;
+};
+
+// With whole factors only: the largest picture whose text-mode pixels are all blocks
+// of the same whole numbers of output pixels, centred; the rest of the output shows
+// the margin's colour. Square pixels are n x n; the 4:3 shape's are n wide and as tall
+// as the nearest whole number to its pixel shape (1x1, 2x3, 3x4, 4x5, ...), at the
+// largest n that fits. At least 1x1, even where the output is smaller than that.
+Factors WholeFactors(Size output, PixelShape shape);
+Placement PlaceWholePicture(Size output, PixelShape shape);
+
 }  // namespace kvt8::vga

@@ -23,10 +23,11 @@ bool IsScale(std::string_view value) {
   return kvt8::kit::IsSmallPositiveNumber(value) && std::stoi(std::string(value)) <= kMaxScale;
 }
 
-constexpr std::array<kvt8::kit::OptionSpec, 3> kWindowOptions{{
+constexpr std::array<kvt8::kit::OptionSpec, 4> kWindowOptions{{
     {"square-pixels", "", "show the text mode's pixels square, not the 4:3 picture", nullptr},
     {"fullscreen", "", "start fullscreen (Alt-Enter toggles it)", nullptr},
     {"scale", "N", "first window size: N times the picture (1 to 16)", &IsScale},
+    {"integer-scale", "", "whole-number scales only, on the margin's colour", nullptr},
 }};
 
 // The window's own key, beside the reader's.
@@ -43,6 +44,7 @@ kvt8::window::WindowOptions OptionsFrom(const kvt8::kit::CommandLine& line) {
   kvt8::window::WindowOptions options;
   if (line.Has("square-pixels")) options.shape = kvt8::window::PixelShape::kSquare;
   options.fullscreen = line.Has("fullscreen");
+  options.integer_scale = line.Has("integer-scale");
   if (const auto scale = line.Value("scale")) options.scale = std::stoi(std::string(*scale));
   // For measurements: where to log the time of each presented frame.
   if (const char* fd = std::getenv("KVT8_WINDOW_FRAME_LOG_FD"))

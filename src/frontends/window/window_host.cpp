@@ -146,18 +146,16 @@ void WindowHost::OpenWindow() {
   if (window_ == nullptr) {
     throw WindowUnavailable(std::string("the window system gave no window (") + SDL_GetError() + ")");
   }
+  // Smaller than the picture at scale 1, whole rows and columns of pixels would drop out.
+  const vga::Size least = vga::PictureSizeAtScale(1, options_.shape);
+  SDL_SetWindowMinimumSize(window_, least.width, least.height);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
     throw WindowUnavailable(std::string("no renderer for the window (") + SDL_GetError() + ")");
   }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                               vga::kTextWidth, vga::kTextHeight);
-  if (texture_ == nullptr) {
-    throw WindowUnavailable(std::string("no texture for the screen (") + SDL_GetError() + ")");
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);  // crisp pixels at any size
+  sharp_.emplace(renderer_);
 
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
@@ -192,10 +190,9 @@ void WindowHost::CloseWindow() {
     const std::lock_guard<std::mutex> lock(wake_mutex_);
     wake_open_ = false;
   }
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  sharp_.reset();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
 }
@@ -210,12 +207,7 @@ void WindowHost::Present(const screen::TextScreen& screen) {
   last_screen_ = screen;
   const std::optional<vga::RowSpan> rows = rasterizer_.Update(screen);
   if (rows) {
-    const SDL_Rect band{0, rows->first_row * vga::kCellHeight, vga::kTextWidth,
-                        rows->row_count * vga::kCellHeight};
-    const std::span<const std::uint32_t> pixels = rasterizer_.Pixels();
-    SDL_UpdateTexture(texture_, &band,
-                      pixels.data() + static_cast<std::size_t>(band.y) * vga::kTextWidth,
-                      vga::TextRasterizer::kPitchBytes);
+    sharp_->Changed(*rows);
     have_screen_ = true;
   }
   if (rows || border_colour_ != shown_border_colour_) DrawFrame();
@@ -225,15 +217,19 @@ void WindowHost::DrawFrame() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const vga::Placement place = vga::PlacePicture({width, height}, options_.shape);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
+  const vga::Size output{width, height};
+  const vga::Placement place = options_.integer_scale
+                                   ? vga::PlaceWholePicture(output, options_.shape)
+                                   : vga::PlacePicture(output, options_.shape);
+  // At whole scales only, the margin's colour runs on to the window's edges.
+  const bool surround_in_border = options_.integer_scale && have_screen_;
+  SetDrawColour(renderer_, vga::ArgbOf(surround_in_border ? border_colour_ : 0));
   SDL_RenderClear(renderer_);
   if (have_screen_) {
     SetDrawColour(renderer_, vga::ArgbOf(border_colour_));
     const SDL_Rect picture = ToSdl(place.picture);
     SDL_RenderFillRect(renderer_, &picture);
-    const SDL_Rect text = ToSdl(place.text);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &text);
+    sharp_->Draw(rasterizer_.Pixels(), ToSdl(place.text));
   }
   SDL_RenderPresent(renderer_);
   shown_border_colour_ = border_colour_;
@@ -326,9 +322,7 @@ bool WindowHost::Handle(const SDL_Event& event) {
     case SDL_RENDER_DEVICE_RESET:
       // The texture went with the device: a new one, drawn whole.
       if (Showing()) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                     vga::kTextWidth, vga::kTextHeight);
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        sharp_->Lost();
         rasterizer_.Invalidate();
         if (have_screen_) Present(last_screen_);
       }

@@ -1,13 +1,13 @@
 // The PC's display and keyboard in a window of its own: the 80x25 screen drawn as a
 // VGA colour text mode (9x16 cells, 720x400 pixels) inside a margin in the border
-// colour, scaled to the window with crisp pixels (vga/picture_layout.h); every
+// colour, scaled to the window with even pixels (sharp_picture.h); every
 // press, key repeat and release from the system as scan codes; Alt-Enter toggling
 // fullscreen; the window closing when the program hands the display back, and
 // the credits then going to standard output.
 //
 // Frames: one is drawn only when a cell or the border changed (or the window system
-// asks for its contents again), and only the text rows that changed go to the
-// texture. No cursor is ever shown. Where the renderer's presenting really waits
+// asks for its contents again), and only the text rows that changed are scaled and
+// sent to the texture. No cursor is ever shown. Where the renderer's presenting really waits
 // for the display's refresh (vsync), each present lasts until the next frame and
 // the retrace wait ends at once; otherwise it only keeps redraws at most one per
 // 70 Hz frame (Host::NextRetraceEnd).
@@ -39,6 +39,7 @@
 #include "frontends/window/keyboard_feed.h"
 #include "frontends/vga/picture_layout.h"
 #include "frontends/vga/text_rasterizer.h"
+#include "frontends/window/sharp_picture.h"
 #include "platform/host.h"
 
 namespace kvt8::window {
@@ -54,6 +55,9 @@ using vga::PixelShape;
 struct WindowOptions {
   PixelShape shape = PixelShape::kFourThree;
   bool fullscreen = false;
+  // Whole-number scales only (the rest of the window in the margin's colour), rather
+  // than the largest picture that fits, scaled sharp.
+  bool integer_scale = false;
   // The window's first size as a whole-number scale of the picture; 0 picks the
   // largest that fits the screen's usable area.
   int scale = 0;
@@ -120,7 +124,8 @@ class WindowHost final : public platform::Host {
   void EndIfDestroyed();
   void HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
-  // Draws the texture, margin and black surround, and presents.
+  // Draws the picture, its margin and the surround (black, or the margin's colour
+  // at whole scales only), and presents.
   void DrawFrame();
   void NoteOutputError();
 
@@ -129,7 +134,7 @@ class WindowHost final : public platform::Host {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::optional<SharpPicture> sharp_;  // while the renderer is there
   bool vsync_ = false;
   vga::Size windowed_size_;         // to go back to when fullscreen ends
   bool restore_size_ = true;   // false when it was maximised: the window manager knows

@@ -1,0 +1,97 @@
+#include "frontends/vga/sharp_scaler.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace kvt8::vga {
+namespace {
+
+// The mix of two ARGB pixels, `weight` 256ths of the second.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
+  if (weight == 0 || a == b) return a;
+  const auto w = static_cast<std::uint32_t>(weight);
+  std::uint32_t mixed = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t ca = a >> shift & 0xFFu, cb = b >> shift & 0xFFu;
+    mixed |= ((ca * (256 - w) + cb * w + 128) >> 8) << shift;
+  }
+  return mixed;
+}
+
+}  // namespace
+
+std::vector<Tap> SharpTaps(int source, int output) {
+  source = std::max(source, 1);
+  output = std::max(output, 1);
+  const long long factor = std::max(1, (output + source - 1) / source);
+  const long long enlarged = source * factor;  // at least `output`
+  std::vector<Tap> taps(static_cast<std::size_t>(output));
+  for (int x = 0; x < output; ++x) {
+    // The centre of output pixel x on the enlarged axis, in its pixels, less a half:
+    // ((2x + 1) * enlarged / output - 1) / 2, kept as a fraction over 2 * output.
+    const long long numerator = (2LL * x + 1) * enlarged - output;
+    const long long denominator = 2LL * output;
+    const long long left = std::min(numerator / denominator, enlarged - 1);
+    const long long right = std::min(left + 1, enlarged - 1);
+    const long long fraction = numerator - left * denominator;
+    Tap& tap = taps[static_cast<std::size_t>(x)];
+    tap.first = static_cast<int>(left / factor);
+    tap.second = static_cast<int>(right / factor);
+    if (tap.second != tap.first) {
+      tap.weight = static_cast<int>((fraction * 256 + denominator / 2) / denominator);
+      if (tap.weight >= 256) tap = {tap.second, tap.second, 0};
+    }
+    if (tap.weight == 0) tap.second = tap.first;
+  }
+  return taps;
+}
+
+void SharpScaler::Resize(Size output) {
+  if (output == size_) return;
+  size_ = {std::max(output.width, 0), std::max(output.height, 0)};
+  across_ = SharpTaps(kTextWidth, size_.width);
+  down_ = SharpTaps(kTextHeight, size_.height);
+  pixels_.assign(static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height),
+                 ArgbOf(0));
+  all_stale_ = true;
+}
+
+PixelRows SharpScaler::Update(std::span<const std::uint32_t> picture, RowSpan rows) {
+  if (size_.width == 0 || size_.height == 0) return {};
+  int first_line = rows.first_row * kCellHeight;
+  int end_line = (rows.first_row + rows.row_count) * kCellHeight;
+  if (all_stale_) {
+    first_line = 0;
+    end_line = kTextHeight;
+    all_stale_ = false;
+  }
+  // The output rows that show any of the changed source lines: taps only grow.
+  int first = 0;
+  while (first < size_.height && down_[static_cast<std::size_t>(first)].second < first_line) ++first;
+  int end = first;
+  while (end < size_.height && down_[static_cast<std::size_t>(end)].first < end_line) ++end;
+  for (int y = first; y < end; ++y) {
+    const Tap& vertical = down_[static_cast<std::size_t>(y)];
+    const std::uint32_t* top = picture.data() + static_cast<std::size_t>(vertical.first) * kTextWidth;
+    const std::uint32_t* bottom = picture.data() + static_cast<std::size_t>(vertical.second) * kTextWidth;
+    std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.width);
+    // A row that shows what the one above it shows (most do) is a copy of it.
+    if (y > first && down_[static_cast<std::size_t>(y - 1)] == vertical) {
+      std::copy_n(out - size_.width, size_.width, out);
+      continue;
+    }
+    for (const Tap& horizontal : across_) {
+      std::uint32_t pixel = top[horizontal.first];
+      if (horizontal.weight != 0) pixel = Mix(pixel, top[horizontal.second], horizontal.weight);
+      if (vertical.weight != 0) {
+        std::uint32_t below = bottom[horizontal.first];
+        if (horizontal.weight != 0) below = Mix(below, bottom[horizontal.second], horizontal.weight);
+        pixel = Mix(pixel, below, vertical.weight);
+      }
+      *out++ = pixel;
+    }
+  }
+  return {first, end - first};
+}
+
+}  // namespace kvt8::vga
