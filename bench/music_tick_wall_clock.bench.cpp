@@ -56,6 +56,7 @@
 #include "music/stream_tick_driver.h"
 #include "music/streamed_sound_card.h"
 #include "platform/pc.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ double ShownPace(const std::vector<Nanoseconds>& due) {
 template <typename MakeCard>
 std::vector<PauseTrace> TraceExitPauses(MakeCard make_card) {
   constexpr int kRuns = 50;
-  constexpr std::uint8_t kAlt = 0x38, kX = 0x2D;
+  using kvt8::platform::scan::kAlt, kvt8::platform::scan::kX;
   std::vector<PauseTrace> traces;
   std::mt19937 random(8);
   for (int run = 0; run < kRuns; ++run) {

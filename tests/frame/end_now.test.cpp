@@ -9,6 +9,7 @@
 #include "data/shipped_data.h"
 #include "frame/program.h"
 #include "music/fake_music_player.h"
+#include "platform/pc_keys.h"
 #include "support/headless_host.h"
 
 namespace kvt8::frame {
@@ -16,7 +17,10 @@ namespace {
 
 using platform::Nanoseconds;
 
-constexpr std::uint8_t kEnter = 0x1C, kUp = 0x48, kAlt = 0x38, kX = 0x2D;
+using platform::scan::kAlt;
+using platform::scan::kEnter;
+using platform::scan::kUp;
+using platform::scan::kX;
 
 // Plays its script, then asks the reader to stop in the next wait, whatever it is.
 class StoppingHost final : public testing::HeadlessHost {
@@ -68,7 +72,7 @@ TEST_P(EndNow, StopsTheMusicSetsModeThreeAndPrintsTheCreditsAtOnce) {
   }
 }
 
-constexpr std::uint8_t kE0 = 0xE0, kBreak = 0x80;
+constexpr std::uint8_t kE0 = platform::scan::kGreyPrefix, kBreak = platform::scan::kBreakBit;
 
 INSTANTIATE_TEST_SUITE_P(
     InEveryKindOfWait, EndNow,

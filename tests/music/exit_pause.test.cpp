@@ -14,12 +14,15 @@
 #include "music/audio_output.h"
 #include "music/recording_opl.h"
 #include "music/streamed_sound_card.h"
+#include "platform/pc_keys.h"
 #include "support/headless_host.h"
 
 namespace kvt8::music {
 namespace {
 
-constexpr std::uint8_t kAlt = 0x38, kX = 0x2D, kM = 0x32;
+using platform::scan::kAlt;
+using platform::scan::kM;
+using platform::scan::kX;
 constexpr double kInputHz = 1193180.0;
 
 struct PauseCase {

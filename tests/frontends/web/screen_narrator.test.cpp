@@ -10,13 +10,16 @@
 #include "frame/program.h"
 #include "frontends/web/model/menu_colours.h"
 #include "frontends/web/model/page_text.h"
+#include "platform/pc_keys.h"
 #include "support/headless_host.h"
 #include "support/program_script.h"
 
 namespace kvt8::web {
 namespace {
 
-constexpr std::uint8_t kDown = 0x50, kEnter = 0x1C, kEsc = 0x01;
+using platform::scan::kDown;
+using platform::scan::kEnter;
+using platform::scan::kEsc;
 
 class NarratedProgram : public ::testing::Test {
  protected:
