@@ -21,6 +21,7 @@
 #include "platform/keyboard_bios.h"
 #include "platform/timer_chip.h"
 #include "screen/text_screen.h"
+#include "screen/video_bios.h"
 
 namespace kvt8::platform {
 
@@ -42,7 +43,7 @@ class TickHandler {
 // The BIOS tick count returns to 0 when it reaches one day's worth of ticks.
 inline constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 
-class Pc final : private ScanCodeSink {
+class Pc final : public screen::VideoBios, private ScanCodeSink {
  public:
   // Pre: `host` outlives the Pc.
   explicit Pc(Host& host);
@@ -56,9 +57,9 @@ class Pc final : private ScanCodeSink {
   const screen::TextScreen& Screen() const { return screen_; }
   // Mode 3: every cell 20h in 07h, normal cursor at the top-left corner. The first
   // mode set takes the display for the program, every later one hands it back.
-  void SetVideoMode3();
-  void SelectDisplayPage0() {}
-  void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line);
+  void SetVideoMode3() override;
+  void SelectDisplayPage0() override {}
+  void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) override;
   bool CursorVisible() const { return cursor_visible_; }
   void SetBorderColour(std::uint8_t colour);
   std::uint8_t BorderColour() const { return border_colour_; }

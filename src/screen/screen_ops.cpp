@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/pc.h"
-
 namespace kvt8::screen {
 
-void InitTextDisplay(platform::Pc& pc) {
-  pc.SetVideoMode3();
-  pc.SelectDisplayPage0();
-  pc.SetCursorShape(0x18, 0x00);  // start below end: no cursor
+void InitTextDisplay(VideoBios& bios) {
+  bios.SetVideoMode3();
+  bios.SelectDisplayPage0();
+  bios.SetCursorShape(0x18, 0x00);  // start below end: no cursor
 }
 
 void ShowImage(TextScreen& screen, ScreenImageView image) {

@@ -7,15 +7,12 @@
 #include <span>
 
 #include "screen/text_screen.h"
-
-namespace kvt8::platform {
-class Pc;
-}
+#include "screen/video_bios.h"
 
 namespace kvt8::screen {
 
 // Text mode 3 (all cells 20h in 07h), display page 0, cursor hidden.
-void InitTextDisplay(platform::Pc& pc);
+void InitTextDisplay(VideoBios& bios);
 
 void ShowImage(TextScreen& screen, ScreenImageView image);
 void SaveScreen(const TextScreen& screen, std::span<std::uint8_t, kScreenBytes> buffer);
