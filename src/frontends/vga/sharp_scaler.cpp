@@ -6,16 +6,16 @@
 namespace kvt8::vga {
 namespace {
 
-// The mix of two ARGB pixels, `weight` 256ths of the second.
+// The mix of two opaque ARGB pixels, `weight` 256ths of the second, each channel
+// rounded. Red and blue are mixed together in the 16-bit halves of one word.
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
   if (weight == 0 || a == b) return a;
   const auto w = static_cast<std::uint32_t>(weight);
-  std::uint32_t mixed = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const std::uint32_t ca = a >> shift & 0xFFu, cb = b >> shift & 0xFFu;
-    mixed |= ((ca * (256 - w) + cb * w + 128) >> 8) << shift;
-  }
-  return mixed;
+  const std::uint32_t red_blue =
+      (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+  const std::uint32_t green =
+      (((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w + 0x008000u) >> 8) & 0x00FF00u;
+  return 0xFF000000u | red_blue | green;
 }
 
 }  // namespace
@@ -70,25 +70,26 @@ PixelRows SharpScaler::Update(std::span<const std::uint32_t> picture, RowSpan ro
   while (first < size_.height && down_[static_cast<std::size_t>(first)].second < first_line) ++first;
   int end = first;
   while (end < size_.height && down_[static_cast<std::size_t>(end)].first < end_line) ++end;
+  std::vector<std::uint32_t> blended_line(static_cast<std::size_t>(kTextWidth));
   for (int y = first; y < end; ++y) {
     const Tap& vertical = down_[static_cast<std::size_t>(y)];
-    const std::uint32_t* top = picture.data() + static_cast<std::size_t>(vertical.first) * kTextWidth;
-    const std::uint32_t* bottom = picture.data() + static_cast<std::size_t>(vertical.second) * kTextWidth;
     std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.width);
     // A row that shows what the one above it shows (most do) is a copy of it.
     if (y > first && down_[static_cast<std::size_t>(y - 1)] == vertical) {
       std::copy_n(out - size_.width, size_.width, out);
       continue;
     }
-    for (const Tap& horizontal : across_) {
-      std::uint32_t pixel = top[horizontal.first];
-      if (horizontal.weight != 0) pixel = Mix(pixel, top[horizontal.second], horizontal.weight);
-      if (vertical.weight != 0) {
-        std::uint32_t below = bottom[horizontal.first];
-        if (horizontal.weight != 0) below = Mix(below, bottom[horizontal.second], horizontal.weight);
-        pixel = Mix(pixel, below, vertical.weight);
+    // The source line this row shows, mixed down first where it falls between two.
+    const std::uint32_t* line = picture.data() + static_cast<std::size_t>(vertical.first) * kTextWidth;
+    if (vertical.weight != 0) {
+      const std::uint32_t* below = picture.data() + static_cast<std::size_t>(vertical.second) * kTextWidth;
+      for (int x = 0; x < kTextWidth; ++x) {
+        blended_line[static_cast<std::size_t>(x)] = Mix(line[x], below[x], vertical.weight);
       }
-      *out++ = pixel;
+      line = blended_line.data();
+    }
+    for (const Tap& horizontal : across_) {
+      *out++ = Mix(line[horizontal.first], line[horizontal.second], horizontal.weight);
     }
   }
   return {first, end - first};
