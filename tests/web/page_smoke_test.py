@@ -2,9 +2,12 @@
 disk, it draws a frame on its canvas; without WebAssembly or without scripts it says
 in one sentence what it needs."""
 
+import pathlib
 import unittest
 
 from kvt8_browser import Browser, SINGLE_PAGE, WEB_DIR
+
+ARTICLES = sorted(p.name for p in (pathlib.Path(__file__).parents[2] / 'magazine').iterdir())
 
 NEEDS_SENTENCE = 'This magazine needs a browser with JavaScript and WebAssembly turned on.'
 
@@ -29,19 +32,23 @@ class PageComesUp(unittest.TestCase):
             self.assertTrue(browser.eval(f"return !!document.getElementById('{element}')"), element)
         self.assertTrue(browser.eval("return document.getElementById('no-wasm').hidden"))
 
+    def assert_articles_in_page(self, browser):
+        in_page = browser.eval("return Module.FS.readdir('/magazine')")
+        self.assertEqual(sorted(set(in_page) - {'.', '..'}), ARTICLES)
+        size = browser.eval("return Module.FS.stat('/magazine/kvt#8.hlp').size")
+        self.assertEqual(size, (pathlib.Path(__file__).parents[2] / 'magazine' / 'kvt#8.hlp').stat().st_size)
+
     def test_static_folder_over_http(self):
         with Browser() as browser:
             browser.open_folder_page()
             self.assert_frame_drawn(browser)
-            articles = browser.eval("return Module.FS.readdir('/magazine').length")
-            self.assertEqual(articles - 2, len(list((WEB_DIR / 'magazine').iterdir())),
-                             'every article is in the page\'s file system')
+            self.assert_articles_in_page(browser)
 
     def test_single_file_from_disk(self):
         with Browser() as browser:
             browser.open_single_page()
             self.assert_frame_drawn(browser)
-            self.assertIn('kvt#8.hlp', browser.eval("return Module.FS.readdir('/magazine')"))
+            self.assert_articles_in_page(browser)
 
     def test_without_webassembly_the_sentence_shows(self):
         with Browser() as browser:
