@@ -77,6 +77,26 @@ constexpr std::size_t kLeaveBytesCapacity = 160;
 char g_leave_bytes[kLeaveBytesCapacity];
 volatile sig_atomic_t g_leave_length = 0;
 
+// Writes all of `bytes` to the non-blocking `fd`, waiting a little for a terminal
+// that is behind with a frame. Async-signal-safe.
+void WriteFromSignalHandler(int fd, const char* bytes, std::size_t length) {
+  constexpr int kWaits = 20;
+  constexpr int kWaitMs = 50;
+  int waits = 0;
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || waits++ == kWaits) return;
+    pollfd p{fd, POLLOUT, 0};
+    ::poll(&p, 1, kWaitMs);
+  }
+}
+
 void Publish(int fd, const termios& modes) {
   g_restore_fd = -1;
   g_restore_modes = modes;
@@ -254,8 +274,8 @@ void TerminalDevice::RestoreFromSignalHandler() noexcept {
   if (length > 0) {
     // A frame may have been cut off mid-sequence: CAN ends any sequence in progress.
     constexpr char kCancel[] = "\x18";
-    [[maybe_unused]] ssize_t ignored = ::write(fd, kCancel, 1);
-    ignored = ::write(fd, g_leave_bytes, length);
+    WriteFromSignalHandler(fd, kCancel, 1);
+    WriteFromSignalHandler(fd, g_leave_bytes, length);
   }
   ::tcsetattr(fd, TCSANOW, &g_restore_modes);
 }
