@@ -6,6 +6,10 @@
 // leaving the viewer. Each row reports both byte counts and their ratio
 // (kvt8 / ncurses).
 //
+// kvt8 renders with what the terminal type's terminfo entry says the terminal can
+// do, as it does on such a terminal: tmux's and screen's entries have no bce, so
+// there blanks are written as spaces, as ncurses writes them.
+//
 // ncurses starts each run from a screen it has cleared itself (its start-up output
 // is not counted); kvt8's first frame includes its own clear. Both outputs are fed
 // to a terminal emulator, and the cells it shows that differ from the screen are
@@ -32,6 +36,7 @@
 #include "frontends/kit/cp437.h"
 #include "frontends/terminal/palette.h"
 #include "frontends/terminal/screen_renderer.h"
+#include "frontends/terminal/terminfo_capabilities.h"
 #include "music/music_player.h"
 #include "support/headless_host.h"
 #include "platform/pc.h"
@@ -103,8 +108,10 @@ const std::vector<TextScreen>& Screens() {
 // What each step sent to the terminal.
 using Outputs = std::vector<std::string>;
 
-Outputs Kvt8Output(ColourMode mode) {
-  kvt8::terminal::ScreenRenderer renderer(mode);
+Outputs Kvt8Output(ColourMode mode, const char* term) {
+  const auto capabilities = kvt8::terminal::CapabilitiesFromTerminfo(term);
+  if (!capabilities) throw std::runtime_error(std::string("no terminfo entry for ") + term);
+  kvt8::terminal::ScreenRenderer renderer(mode, kvt8::kit::Charset::kUtf8, *capabilities);
   Outputs outputs;
   for (const TextScreen& s : Screens()) {
     std::string out;
@@ -236,7 +243,7 @@ void BytesAgainstNcurses(benchmark::State& state) {
   Outputs ours, theirs;
   std::string ncurses_setup;
   for (auto _ : state) {
-    ours = Kvt8Output(t.mode);
+    ours = Kvt8Output(t.mode, t.term);
     theirs = NcursesOutput(t.term, true_colour, ncurses_setup);
   }
   const std::size_t kvt8_bytes = ours[step].size(), ncurses_bytes = theirs[step].size();

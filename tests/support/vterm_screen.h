@@ -19,6 +19,7 @@ class VtermScreen {
     int background_index = -1;
     std::uint8_t fg_red = 0, fg_green = 0, fg_blue = 0;
     std::uint8_t bg_red = 0, bg_green = 0, bg_blue = 0;
+    bool bold = false;
   };
 
   // `utf8` off: bytes are single characters, as on a terminal in a locale that is
@@ -52,6 +53,7 @@ class VtermScreen {
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
     Cell out;
     out.character = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+    out.bold = c.attrs.bold != 0;
     if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) out.foreground_index = c.fg.indexed.idx;
     if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) out.background_index = c.bg.indexed.idx;
     VTermColor fg = c.fg, bg = c.bg;

@@ -11,4 +11,8 @@ ColourMode ColourModeFromColorterm(const char* colorterm) {
                                                   : ColourMode::kStandard16;
 }
 
+ColourMode ColourModeFor(int terminal_colours, const char* colorterm) {
+  return terminal_colours >= 256 ? ColourModeFromColorterm(colorterm) : ColourMode::kStandard16;
+}
+
 }  // namespace kvt8::terminal

@@ -1,7 +1,7 @@
 // How the sixteen colours of the PC text modes reach a terminal: as the exact VGA
 // palette in 24-bit SGR where the terminal says it can, otherwise as the sixteen
 // standard SGR colours, whose order differs from the VGA's (VGA 1 is blue, ANSI 1
-// is red).
+// is red); on a terminal of eight, the bright foregrounds as bold.
 #pragma once
 
 #include <array>
@@ -33,5 +33,10 @@ constexpr int StandardBackgroundSgr(int vga_colour) { return 40 + AnsiColourOf(v
 // Reads the COLORTERM convention: "truecolor" or "24bit" advertise 24-bit colour.
 // `colorterm` may be null (the variable is unset).
 ColourMode ColourModeFromColorterm(const char* colorterm);
+
+// 24-bit colour where COLORTERM offers it and the terminal type has at least 256
+// colours (a multiplexer's 8-colour type passes no 24-bit colour on); the standard
+// colours otherwise.
+ColourMode ColourModeFor(int terminal_colours, const char* colorterm);
 
 }  // namespace kvt8::terminal

@@ -5,7 +5,10 @@
 // writing them, a band of rows that moved up or down scrolled inside a scroll region
 // with only the rows that came in drawn, and a clear and full repaint where that is
 // cheaper still. Blanks count as equal whatever their foreground colour, which
-// nothing shows.
+// nothing shows. It sends only what the terminal's capabilities (terminfo's, given
+// by the caller) allow: without bce blanks are written as spaces, without scroll
+// sequences moved rows are drawn again, with eight colours bright is bold. The
+// choices of bytes are here; the painting itself is screen_painter.h.
 //
 // Pure: it appends bytes to a string and does no I/O, so tests can feed its output
 // to a terminal emulator. What it writes assumes a terminal in the state
@@ -20,6 +23,7 @@
 
 #include "frontends/kit/charset.h"
 #include "frontends/terminal/palette.h"
+#include "frontends/terminal/terminal_capabilities.h"
 #include "screen/text_screen.h"
 
 namespace kvt8::terminal {
@@ -47,7 +51,9 @@ std::optional<Placement> PlaceScreen(int terminal_rows, int terminal_columns);
 
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(ColourMode mode, kit::Charset charset = kit::Charset::kUtf8);
+  // `capabilities`: what the terminal can do; the renderer sends nothing else.
+  explicit ScreenRenderer(ColourMode mode, kit::Charset charset = kit::Charset::kUtf8,
+                          const TerminalCapabilities& capabilities = TerminalCapabilities::Xterm());
 
   // Where the screen goes from now on. A change repaints everything next time.
   void SetPlacement(const Placement& placement);
@@ -71,6 +77,13 @@ class ScreenRenderer {
   static constexpr std::size_t kCells = screen::kScreenBytes / 2;
   using Looks = std::array<Look, kCells>;
 
+  // How it writes: the colours and character set, and what the terminal can do.
+  struct Style {
+    ColourMode colours;
+    kit::Charset charset;
+    TerminalCapabilities capabilities;
+  };
+
   // What the renderer knows of the terminal.
   struct Known {
     Looks cells{};
@@ -85,8 +98,7 @@ class ScreenRenderer {
   Looks LooksOf(const screen::TextScreen& screen) const;
   bool VisibleRowsEqual(const Looks& a, const Looks& b) const;
 
-  ColourMode mode_;
-  kit::Charset charset_;
+  Style style_;
   std::array<std::uint8_t, 256> canonical_{};  // each code's lowest look-alike
   Placement placement_{};
   int border_ = 0;

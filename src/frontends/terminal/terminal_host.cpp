@@ -12,6 +12,7 @@
 
 #include "frontends/terminal/keyboard_protocol.h"
 #include "frontends/kit/standard_output.h"
+#include "frontends/terminal/terminfo_capabilities.h"
 
 namespace kvt8::terminal {
 namespace {
@@ -34,7 +35,7 @@ std::optional<platform::Nanoseconds> Earliest(std::optional<platform::Nanosecond
 }  // namespace
 
 TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& options)
-    : device_(std::move(device)), options_(options), renderer_(options.colours, options.charset) {
+    : device_(std::move(device)), options_(options), renderer_(options.colours, options.charset, options.capabilities) {
   if (options_.handle_signals) signals_.emplace();
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Without it the sound card's ticks could not end a wait: the exit's pause would
@@ -305,7 +306,8 @@ void TerminalHost::NoteOutputError() {
 
 std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8) {
   TerminalHostOptions options;
-  options.colours = ColourModeFromColorterm(std::getenv("COLORTERM"));
+  options.capabilities = CapabilitiesOrSafeMinimum(std::getenv("TERM"));
+  options.colours = ColourModeFor(options.capabilities.colours, std::getenv("COLORTERM"));
   options.charset = force_utf8 ? kit::Charset::kUtf8 : kit::CharsetOfLocale();
   return std::make_unique<TerminalHost>(TerminalDevice::OpenControlling(), options);
 }

@@ -28,6 +28,7 @@
 #include "frontends/terminal/palette.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "frontends/terminal/signal_relay.h"
+#include "frontends/terminal/terminal_capabilities.h"
 #include "frontends/terminal/terminal_device.h"
 #include "platform/host.h"
 
@@ -42,6 +43,8 @@ struct TerminatedBySignal {
 
 struct TerminalHostOptions {
   ColourMode colours = ColourMode::kStandard16;
+  // What the terminal can do, from its type's terminfo entry.
+  TerminalCapabilities capabilities = TerminalCapabilities::Xterm();
   // What the terminal's character set can show: UTF-8, or the line-drawing fallback.
   kit::Charset charset = kit::Charset::kUtf8;
   // Where standard output goes (the credits at exit), and whether it is a terminal.

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <cctype>
 #include <random>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "frontends/kit/cp437.h"
+#include "frontends/terminal/terminfo_capabilities.h"
 #include "support/vterm_screen.h"
 #include "terminal_cells.h"
 
@@ -182,6 +186,59 @@ TEST_P(RendererOnTerminal, ABandThatMovesIsScrolledAndOnlyTheRowsThatCameInAreDr
     ExpectTerminalShows(ViewerLike(c.to));
     EXPECT_NE(last_bytes_.find(c.scroll), std::string::npos) << c.from << " to " << c.to;
     EXPECT_LE(bytes, c.most_bytes) << c.from << " to " << c.to;
+  }
+}
+
+// Whether `bytes` hold a CSI sequence with numbers only and `final_byte`.
+bool HasSequenceEndingIn(const std::string& bytes, char final_byte) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 || bytes[end] == ';')) ++end;
+    if (end < bytes.size() && bytes[end] == final_byte) return true;
+  }
+  return false;
+}
+
+// The article moving by a line, on the terminal types' own capabilities: scrolled
+// the way the entry has (CSI S and T, or LF and ESC M at the region's edges, or not
+// at all), the row that comes in erased where the terminal erases in colour and
+// written out where it does not; what the terminal shows is right every time.
+TEST(RendererCapabilities, ScrollsAndErasesOnlyAsTheTerminalTypeCan) {
+  struct Case {
+    const char* term;
+    const char* up;    // the scroll for one line down the article
+    const char* down;  // and back
+    bool erases_in_colour;
+  } cases[] = {
+      {"xterm-256color", "\x1b[3;23r\x1b[S\x1b[r", "\x1b[3;23r\x1b[T\x1b[r", true},
+      {"tmux-256color", "\x1b[3;23r\x1b[S\x1b[r", "\x1b[3;23r\x1b[T\x1b[r", false},
+      {"linux", "\x1b[3;23r\x1b[23H\n\x1b[r", "\x1b[3;23r\x1b[3H\x1bM\x1b[r", true},
+      {nullptr, nullptr, nullptr, false},  // a type with no entry: the safe minimum, no region
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term != nullptr ? c.term : "no entry");
+    const TerminalCapabilities capabilities = CapabilitiesOrSafeMinimum(c.term);
+    ScreenRenderer renderer(ColourMode::kStandard16, kit::Charset::kUtf8, capabilities);
+    testing::VtermScreen terminal(25, 80);
+    terminal.Feed("\x1b[?7l");
+    for (const auto& [from, to, scroll] : {std::tuple{10, 11, c.up}, std::tuple{11, 10, c.down}}) {
+      std::string bytes;
+      renderer.Render(ViewerLike(from), bytes);
+      terminal.Feed(bytes);
+      bytes.clear();
+      renderer.Render(ViewerLike(to), bytes);
+      terminal.Feed(bytes);
+      EXPECT_EQ(cells::ExpectShows(terminal, ViewerLike(to), Placement{}, 0, ColourMode::kStandard16,
+                                   kit::Charset::kUtf8, capabilities.colours),
+                0);
+      if (scroll != nullptr) {
+        EXPECT_NE(bytes.find(scroll), std::string::npos) << bytes;
+      } else {
+        EXPECT_FALSE(HasSequenceEndingIn(bytes, 'r')) << bytes;
+      }
+      // The text has no spaces: any are blanks written out.
+      EXPECT_EQ(bytes.find(' ') == std::string::npos, c.erases_in_colour) << bytes;
+    }
   }
 }
 

@@ -1,15 +1,23 @@
 // The renderer against a real terminal emulator over long random sessions: cells,
 // runs of text and colour, bands of rows moved up or down, areas blanked, border
 // changes and resizes, each step rendered and fed to libvterm, and every cell of
-// the emulator compared with the screen after each step.
+// the emulator compared with the screen after each step. Each session runs with
+// what the terminfo entry of one terminal type says it can do (xterm-256color,
+// screen, tmux-256color, linux): every sequence sent must be one the entry has,
+// and where the entry has no bce the emulator is made to erase in the default
+// colours, as such a terminal does, so that no frame can count on erasing in
+// colour there.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "frontends/terminal/screen_renderer.h"
+#include "frontends/terminal/terminfo_capabilities.h"
 #include "support/vterm_screen.h"
 #include "terminal_cells.h"
 
@@ -21,7 +29,174 @@ using screen::TextScreen;
 
 using cells::Mode;
 
-class RendererDifferential : public ::testing::TestWithParam<Mode> {};
+// The terminal types the sessions run with.
+constexpr const char* kTerminalTypes[] = {"xterm-256color", "screen", "tmux-256color", "linux"};
+
+struct Session {
+  Mode mode;
+  const char* term;
+};
+
+std::vector<Session> EverySession() {
+  std::vector<Session> sessions;
+  for (const char* term : kTerminalTypes) {
+    const auto capabilities = CapabilitiesFromTerminfo(term);
+    for (const Mode& mode : cells::kEveryMode) {
+      // 24-bit colour only where the entry has more than the standard colours (the
+      // host chooses so too).
+      if (mode.colours == ColourMode::kTrueColour && (!capabilities || capabilities->colours < 256)) continue;
+      sessions.push_back({mode, term});
+    }
+  }
+  return sessions;
+}
+
+std::string SessionName(const ::testing::TestParamInfo<Session>& info) {
+  std::string term = info.param.term;
+  for (char& c : term) {
+    if (c == '-') c = '_';
+  }
+  return cells::ModeName({info.param.mode, info.index}) + "_" + term;
+}
+
+class RendererDifferential : public ::testing::TestWithParam<Session> {};
+
+// Reads the renderer's output sequence by sequence, as a terminal of type `term`
+// would take it: each sequence must be one the terminal's entry has (a sequence
+// without a count being the one with a count of 1). Where the entry has no bce,
+// Simulate() gives the bytes as such a terminal acts on them: every erasing
+// sequence (EL, ECH, ED, the scrolls) in the default background, libvterm's own
+// erasing being in the current one.
+class EntryCheck {
+ public:
+  explicit EntryCheck(const char* term)
+      : term_(term), capabilities_(*CapabilitiesFromTerminfo(term)) {}
+
+  // The bytes to feed the emulator; a message in `fault` for the first sequence
+  // that the entry lacks.
+  std::string Simulate(const std::string& bytes, std::string& fault) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+      const char c = bytes[i];
+      if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        std::size_t end = i + 2;
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+        const std::string params = bytes.substr(i + 2, end - i - 2);
+        const char final_byte = end < bytes.size() ? bytes[end] : '?';
+        const std::string sequence = bytes.substr(i, end + 1 - i);
+        Check(params, final_byte, sequence, fault);
+        const bool erases = std::string_view("KXJST").find(final_byte) != std::string_view::npos;
+        Emit(out, sequence, erases);
+        if (final_byte == 'm') FollowSgr(params);
+        i = end + 1;
+      } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+        Require("ri", "ESC M", fault);
+        Emit(out, "\x1bM", true);
+        i += 2;
+      } else if (c == '\x1b' && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+        // The line-drawing set and back: the entry must have an alternate set.
+        Require("acsc", "ESC ( " + std::string(1, bytes[i + 2]), fault);
+        out.append(bytes, i, 3);
+        i += 3;
+      } else if (c == '\x1b') {
+        if (fault.empty()) fault = "an escape sequence no entry has: ESC " + std::string(1, bytes[i + 1]);
+        ++i;
+      } else if (c == '\n') {
+        Require("ind", "LF", fault);  // also cud1; it scrolls at a region's bottom
+        Emit(out, "\n", true);
+        ++i;
+      } else {
+        if (c == '\r') Require("cr", "CR", fault);
+        out += c;
+        ++i;
+      }
+    }
+    return out;
+  }
+
+ private:
+  void Require(const char* capability, const std::string& what, std::string& fault) {
+    if (fault.empty() && !TerminfoHasString(term_, capability)) fault = what + " needs " + capability;
+  }
+
+  void Check(const std::string& params, char final_byte, const std::string& sequence, std::string& fault) {
+    const std::string what = "\"ESC [" + params + final_byte + "\"";
+    switch (final_byte) {
+      case 'H': return Require("cup", what, fault);
+      case 'A': return Require("cuu", what, fault);
+      case 'B': return Require("cud", what, fault);
+      case 'C': return Require("cuf", what, fault);
+      case 'D': return Require("cub", what, fault);
+      case 'G': return Require("hpa", what, fault);
+      case 'K': return Require(params.empty() ? "el" : params == "1" ? "el1" : "el2", what, fault);
+      case 'X': return Require("ech", what, fault);
+      case 'J': return Require(params.empty() ? "ed" : "clear", what, fault);
+      case 'S': return Require("indn", what, fault);
+      case 'T': return Require("rin", what, fault);
+      case 'r': return Require("csr", what, fault);
+      case 'm': return CheckSgr(params, what, fault);
+      default:
+        if (fault.empty()) fault = "unexpected " + sequence;
+    }
+  }
+
+  void CheckSgr(const std::string& params, const std::string& what, std::string& fault) {
+    std::vector<int> values;
+    for (std::size_t at = 0; at <= params.size();) {
+      const std::size_t semicolon = std::min(params.find(';', at), params.size());
+      values.push_back(semicolon == at ? 0 : std::stoi(params.substr(at, semicolon - at)));
+      at = semicolon + 1;
+    }
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const int v = values[k];
+      if (v == 0) Require("sgr0", what, fault);
+      else if (v == 1) Require("bold", what, fault);
+      else if ((v >= 30 && v <= 37) || (v >= 40 && v <= 47)) Require(v < 40 ? "setaf" : "setab", what, fault);
+      else if ((v >= 90 && v <= 97) || (v >= 100 && v <= 107)) {
+        if (fault.empty() && capabilities_.colours < 16) fault = what + ": bright colours on an 8-colour type";
+      } else if ((v == 38 || v == 48) && k + 1 < values.size() && values[k + 1] == 2) {
+        if (fault.empty() && capabilities_.colours < 256) fault = what + ": 24-bit colour on a type of few";
+        k += 4;
+      } else if (fault.empty()) {
+        fault = what + ": SGR " + std::to_string(v);
+      }
+    }
+  }
+
+  // The current background as SGR parameters, to put back after an erase.
+  void FollowSgr(const std::string& params) {
+    std::size_t at = 0;
+    std::vector<std::string> values;
+    while (at <= params.size()) {
+      const std::size_t semicolon = std::min(params.find(';', at), params.size());
+      values.push_back(params.substr(at, semicolon - at));
+      at = semicolon + 1;
+    }
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const int v = values[k].empty() ? 0 : std::stoi(values[k]);
+      if (v == 0) background_ = "49";
+      else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) background_ = values[k];
+      else if (v == 48 && k + 4 < values.size()) {
+        background_ = "48;2;" + values[k + 2] + ";" + values[k + 3] + ";" + values[k + 4];
+        k += 4;
+      } else if (v == 38) {
+        k += 4;
+      }
+    }
+  }
+
+  void Emit(std::string& out, const std::string& sequence, bool erases) {
+    if (!erases || capabilities_.background_colour_erase) {
+      out += sequence;
+      return;
+    }
+    out += "\x1b[49m" + sequence + "\x1b[" + background_ + "m";
+  }
+
+  const char* term_;
+  TerminalCapabilities capabilities_;
+  std::string background_ = "49";
+};
 
 // Codes the screens are made of: mostly text and blanks, with lines and blocks.
 std::uint8_t RandomCode(std::mt19937& random) {
@@ -80,13 +255,16 @@ int AmbiguousInLineDrawing(const std::string& bytes, bool& line_drawing) {
 }
 
 TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
-  const Mode mode = GetParam();
+  const Mode mode = GetParam().mode;
+  const std::optional<TerminalCapabilities> capabilities = CapabilitiesFromTerminfo(GetParam().term);
+  ASSERT_TRUE(capabilities) << "no terminfo entry for " << GetParam().term;
+  EntryCheck entry(GetParam().term);
   const bool utf8 = mode.charset == kit::Charset::kUtf8;
   constexpr std::pair<int, int> kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {26, 83}, {24, 95}};
   std::mt19937 random(20251224);
   Placement placement{};
   int border = 0;
-  ScreenRenderer renderer(mode.colours, mode.charset);
+  ScreenRenderer renderer(mode.colours, mode.charset, *capabilities);
   auto terminal = std::make_unique<testing::VtermScreen>(25, 80, utf8);
   terminal->Feed("\x1b[?7l");
   TextScreen s;
@@ -130,18 +308,21 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
     }
     std::string bytes;
     renderer.Render(s, bytes);
-    terminal->Feed(bytes);
+    std::string fault;
+    terminal->Feed(entry.Simulate(bytes, fault));
+    ASSERT_EQ(fault, "") << "step " << step;
     if (!utf8) {
       for (char byte : bytes) ASSERT_LT(static_cast<unsigned char>(byte), 0x80) << "step " << step;
       ASSERT_EQ(AmbiguousInLineDrawing(bytes, line_drawing), 0) << "step " << step;
     }
-    ASSERT_EQ(cells::ExpectShows(*terminal, s, placement, border, mode.colours, mode.charset), 0)
+    ASSERT_EQ(cells::ExpectShows(*terminal, s, placement, border, mode.colours, mode.charset,
+                                 capabilities->colours), 0)
         << "step " << step << " kind " << kind;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, RendererDifferential, ::testing::ValuesIn(cells::kEveryMode),
-                         cells::ModeName);
+INSTANTIATE_TEST_SUITE_P(EveryTerminalType, RendererDifferential, ::testing::ValuesIn(EverySession()),
+                         SessionName);
 
 }  // namespace
 }  // namespace kvt8::terminal

@@ -1,0 +1,61 @@
+// What a terminal can do, as far as the screen renderer cares: a plain record of
+// the choices its output depends on, filled from the terminal type's terminfo
+// entry (terminfo_capabilities.h) and read by the renderer, which never looks at
+// the environment itself. The renderer writes the usual ANSI forms of the
+// sequences named here, and only those the record says the terminal has.
+#pragma once
+
+namespace kvt8::terminal {
+
+struct TerminalCapabilities {
+  // bce: erasing fills with the current background colour. Without it an erased
+  // cell's colour is the terminal's own default, which nothing can know: blanks are
+  // then written as spaces, and erasing only clears.
+  bool background_colour_erase = false;
+  // el (CSI K), el1 (CSI 1 K), ech (CSI n X).
+  bool erase_to_line_end = false;
+  bool erase_to_line_start = false;
+  bool erase_characters = false;
+  // csr (CSI top ; bottom r), and the scrolls inside it: indn and rin (CSI n S,
+  // CSI n T), or ind and ri (LF at the region's bottom, ESC M at its top). With
+  // none of them, rows that moved are drawn again.
+  bool scroll_region = false;
+  bool scroll_by_count = false;
+  bool scroll_by_line = false;
+  // cuu, cud, cuf, cub with a count (CSI n A, B, C, D); hpa (CSI n G).
+  bool relative_moves = false;
+  bool absolute_column = false;
+  // The colours its SGR sequences reach: 8 (SGR 30 to 37 and 40 to 47, bold for the
+  // bright foregrounds), 16 (and 90 to 97, 100 to 107), or more.
+  int colours = 8;
+  // bold (SGR 1), for the bright foregrounds of an 8-colour terminal.
+  bool bold = false;
+
+  bool CanScroll() const { return scroll_region && (scroll_by_count || scroll_by_line); }
+
+  // What xterm's entry (xterm-256color) has of these.
+  static constexpr TerminalCapabilities Xterm() {
+    TerminalCapabilities c;
+    c.background_colour_erase = true;
+    c.erase_to_line_end = c.erase_to_line_start = c.erase_characters = true;
+    c.scroll_region = c.scroll_by_count = c.scroll_by_line = true;
+    c.relative_moves = c.absolute_column = true;
+    c.colours = 256;
+    c.bold = true;
+    return c;
+  }
+  // What every terminal the reader can run on does (a VT100's, with ANSI colours):
+  // for a terminal type that has no entry.
+  static constexpr TerminalCapabilities SafeMinimum() {
+    TerminalCapabilities c;
+    c.erase_to_line_end = true;
+    c.relative_moves = true;
+    c.colours = 8;
+    c.bold = true;
+    return c;
+  }
+
+  friend bool operator==(const TerminalCapabilities&, const TerminalCapabilities&) = default;
+};
+
+}  // namespace kvt8::terminal

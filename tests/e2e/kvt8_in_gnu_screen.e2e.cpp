@@ -1,0 +1,162 @@
+// kvt8 inside real GNU screen (TERM=screen: no bce, 8 colours), screen itself in a
+// tmux pane, against kvt8 straight in a tmux pane of the same size: the main menu,
+// a submenu and an article must show the same, cell for cell (character,
+// foreground and background). Both panes are read back with tmux's capture-pane
+// and the captures turned into cells by libvterm; a bold foreground of one of the
+// eight colours is its bright one, as an 8-colour terminal shows it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "support/vterm_screen.h"
+
+namespace kvt8 {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// One tmux server of its own with one 80x25 pane running `command` in the
+// magazine folder, with a UTF-8 locale and no 24-bit colour offered.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const std::string& name, const std::string& command)
+      : socket_("kvt8_screen_e2e_" + std::to_string(::getpid()) + "_" + name),
+        folder_(std::filesystem::temp_directory_path() / socket_) {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+    const std::string screenrc = (folder_ / "screenrc").string();
+    std::FILE* rc = std::fopen(screenrc.c_str(), "w");
+    std::fputs("startup_message off\nterm screen\nhardstatus off\n", rc);
+    std::fclose(rc);
+    std::string full = command;
+    for (std::size_t at; (at = full.find("@SCREENRC@")) != std::string::npos;) full.replace(at, 10, screenrc);
+    const std::string environment = "env -u COLORTERM -u TMUX -u STY LANG=C.UTF-8 SDL_AUDIODRIVER=dummy SCREENDIR=" +
+                                    Quoted(folder_.string()) + " ";
+    Tmux(environment + "tmux -u -f /dev/null -L " + socket_ + " new-session -d -x 80 -y 25 -c " +
+         Quoted(KVT8_MAGAZINE_DIR) + " " + Quoted(full));
+  }
+  TmuxPane(const TmuxPane&) = delete;
+  TmuxPane& operator=(const TmuxPane&) = delete;
+  ~TmuxPane() {
+    Tmux("tmux -L " + socket_ + " kill-server");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  void Keys(const std::string& keys) { Tmux("tmux -L " + socket_ + " send-keys " + keys); }
+
+  // The pane as it shows now, cell by cell.
+  std::unique_ptr<testing::VtermScreen> Capture() {
+    const std::string text = Output("tmux -L " + socket_ + " capture-pane -p -e -N 2>/dev/null");
+    auto screen = std::make_unique<testing::VtermScreen>(25, 80);
+    screen->Feed("\x1b[?7l");
+    std::size_t start = 0;
+    for (int row = 0; row < 25 && start < text.size(); ++row) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      screen->Feed("\x1b[" + std::to_string(row + 1) + "H" + text.substr(start, end - start));
+      start = end + 1;
+    }
+    return screen;
+  }
+  std::string Raw() { return Output("tmux -L " + socket_ + " capture-pane -p -e -N 2>/dev/null"); }
+
+  // Waits until the pane shows `text` and has stopped changing.
+  bool WaitFor(const std::string& text, milliseconds timeout = milliseconds(15'000)) {
+    const auto give_up = std::chrono::steady_clock::now() + timeout;
+    std::string last;
+    while (std::chrono::steady_clock::now() < give_up) {
+      const std::string now = Raw();
+      if (now == last && now.find(text) != std::string::npos) return true;
+      last = now;
+      std::this_thread::sleep_for(milliseconds(300));
+    }
+    return false;
+  }
+
+ private:
+  static void Tmux(const std::string& command) {
+    [[maybe_unused]] const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  }
+
+  std::string socket_;
+  std::filesystem::path folder_;
+};
+
+// The colour a cell's foreground shows: bold makes one of the eight bright.
+int ShownForeground(const testing::VtermScreen::Cell& cell) {
+  return cell.bold && cell.foreground_index >= 0 && cell.foreground_index < 8 ? cell.foreground_index + 8
+                                                                                : cell.foreground_index;
+}
+
+// Cells that differ between the two panes; the first few are reported.
+int DifferingCells(const testing::VtermScreen& in_screen, const testing::VtermScreen& direct) {
+  int differing = 0;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const auto a = in_screen.At(row, column), b = direct.At(row, column);
+      const bool same = a.character == b.character && a.background_index == b.background_index &&
+                        (b.character == U' ' || ShownForeground(a) == ShownForeground(b));
+      if (!same && ++differing <= 5) {
+        ADD_FAILURE() << "row " << row << " column " << column << ": in screen U+" << std::hex
+                      << static_cast<std::uint32_t>(a.character) << std::dec << " fg " << ShownForeground(a)
+                      << " bg " << a.background_index << ", directly U+" << std::hex
+                      << static_cast<std::uint32_t>(b.character) << std::dec << " fg " << ShownForeground(b)
+                      << " bg " << b.background_index;
+      }
+    }
+  }
+  return differing;
+}
+
+TEST(Kvt8InGnuScreen, ShowsTheMenusAndAnArticleAsTheyAreShownStraightInTmux) {
+  TmuxPane direct("direct", KVT8_EXECUTABLE);
+  TmuxPane in_screen("screen", "screen -c @SCREENRC@ " KVT8_EXECUTABLE);
+  struct Step {
+    const char* name;
+    const char* keys;  // what takes the reader there from the step before
+    const char* shown;  // text that shows it is there
+  } steps[] = {
+      {"the main menu", "", "Editorials"},
+      {"a submenu", "Enter", "Notes From The Sysop"},
+      {"an article", "Enter", "rticle :"},  // its first letter in another colour
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (*step.keys != '\0') {
+      direct.Keys(step.keys);
+      in_screen.Keys(step.keys);
+    }
+    ASSERT_TRUE(direct.WaitFor(step.shown)) << direct.Raw();
+    ASSERT_TRUE(in_screen.WaitFor(step.shown)) << in_screen.Raw();
+    EXPECT_EQ(DifferingCells(*in_screen.Capture(), *direct.Capture()), 0);
+  }
+}
+
+}  // namespace
+}  // namespace kvt8
