@@ -465,6 +465,45 @@ TEST_F(Kvt8Window, ClosedByTheWindowManagerItEndsAtOnceWithTheCredits) {
   ExpectCleanEnd(milliseconds(2500));
 }
 
+// Resident memory of `pid`, in kB.
+long ResidentKilobytes(pid_t pid) {
+  const std::string status = FileText("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+// 200,000 taps of Down as fast as XTest sends them: the window's queue is bounded
+// as a keyboard's buffer is, so an Alt-X once the flood is over acts at once (the
+// reader ends after the exit's pause of under a second, with the credits), and the
+// flood leaves no memory behind.
+TEST_F(Kvt8Window, AfterAFloodOfKeysAltXActsAtOnce) {
+  WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+  ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+  const long resident_before = ResidentKilobytes(reader.Pid());
+  testing::KeyInjector keys(reader.Display());
+  ASSERT_TRUE(keys.Connected());
+  const auto flood_start = testing::Clock::now();
+  ASSERT_TRUE(keys.Taps("Down", 200'000));
+  const auto flood_end = testing::Clock::now();
+  // Once the flood is over: a keyboard's buffer drops what comes in a flood too.
+  std::this_thread::sleep_for(milliseconds(250));
+  const long resident_after = ResidentKilobytes(reader.Pid());
+  ASSERT_TRUE(keys.Key("Alt_L", true) && keys.Key("x", true) && keys.Key("x", false) &&
+              keys.Key("Alt_L", false));
+  const auto pressed = testing::Clock::now();
+  ASSERT_TRUE(reader.Exited(milliseconds(30000))) << "Alt-X had not acted 30 s after the flood" << FileText(directory_ + "/stderr");
+  const auto ended = testing::Clock::now();
+  const auto ms = [](auto d) { return static_cast<long long>(std::chrono::duration_cast<milliseconds>(d).count()); };
+  std::printf("200,000 taps sent in %lld ms; Alt-X pressed %lld ms after, the reader ended %lld ms after "
+              "it (pause included); resident %ld kB before the flood, %ld kB after\n",
+              ms(flood_end - flood_start), ms(pressed - flood_end), ms(ended - pressed), resident_before,
+              resident_after);
+  // The exit's pause is 0.93 s with the music on; the rest is slack for a busy machine.
+  EXPECT_LT(ended - pressed, milliseconds(4000)) << "Alt-X did not act at once";
+  EXPECT_LT(resident_after - resident_before, 16 * 1024) << "the flood's keys were kept";
+  ExpectCleanEnd(milliseconds(0));
+}
+
 // Destroyed by another client, the window ends the reader as closing it does.
 TEST_F(Kvt8Window, DestroyedByAnotherClientItEndsAsWhenClosed) {
   WindowReader& reader = Start({"--square-pixels", "--scale", "1"});

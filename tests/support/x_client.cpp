@@ -56,4 +56,19 @@ bool KeyInjector::Key(const std::string& keysym_name, bool press) {
   return sent;
 }
 
+bool KeyInjector::Taps(const std::string& keysym_name, int count) {
+  auto* x = static_cast<Display*>(display_);
+  if (x == nullptr) return false;
+  const KeyCode keycode = XKeysymToKeycode(x, XStringToKeysym(keysym_name.c_str()));
+  if (keycode == 0) return false;
+  constexpr int kTapsPerFlush = 1000;
+  for (int i = 0; i < count; ++i) {
+    if (XTestFakeKeyEvent(x, keycode, True, CurrentTime) == 0) return false;
+    if (XTestFakeKeyEvent(x, keycode, False, CurrentTime) == 0) return false;
+    if (i % kTapsPerFlush == 0) XFlush(x);
+  }
+  XSync(x, False);
+  return true;
+}
+
 }  // namespace kvt8::testing

@@ -29,6 +29,9 @@ class KeyInjector {
   // Presses or releases the key of `keysym_name` ("Down", "Escape") and flushes the
   // event to the server.
   bool Key(const std::string& keysym_name, bool press);
+  // Taps the key `count` times (press, release) as fast as the server takes them,
+  // and returns once the server has had them all.
+  bool Taps(const std::string& keysym_name, int count);
 
  private:
   void* display_ = nullptr;

@@ -4,6 +4,13 @@
 // window loses the keyboard focus every key still down gets its break, so nothing
 // stays held while the user types elsewhere.
 //
+// Like a keyboard's buffer, the queue is bounded: while it holds kQueuedMakesLimit
+// makes not yet taken, a new press is dropped (a key not yet down then stays up,
+// and its release gives nothing either). Breaks are never dropped, so no key
+// sticks; there is one at most for each key down. A flood of key events (a
+// program sending them, a stuck key repeating) thus costs the reader no more than
+// a full buffer, and whatever comes after the flood acts at once.
+//
 // Pure bookkeeping, no SDL calls: the host feeds it events and delivers its output.
 #pragma once
 
@@ -25,7 +32,10 @@ struct KeyBytes {
 
 class KeyboardFeed {
  public:
-  // A press or a repeat: the key's make code (none for keys a PC keyboard lacks).
+  static constexpr std::size_t kQueuedMakesLimit = 16;
+
+  // A press or a repeat: the key's make code (none for keys a PC keyboard lacks),
+  // unless `out` already holds kQueuedMakesLimit makes.
   void Press(SDL_Scancode key, std::deque<KeyBytes>& out);
   // A release of a key this feed saw go down: its break code. A key pressed while
   // another window had the focus was never seen going down and gives nothing.

@@ -113,11 +113,17 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
     throw;
   }
   for (SDL_EventType type : kIgnoredEvents) SDL_EventState(type, SDL_IGNORE);
-  // On X11, the raw events too: SDL does not report the window's destruction.
+  // On X11, the raw events too (to the event filter only): SDL does not report the
+  // window's destruction.
   if (x11::WatchWindow(window_)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_StopTextInput();
-  wake_event_ = SDL_RegisterEvents(1);
+  // Keys are taken as SDL reads them from the window system, before its own queue:
+  // that queue is bounded too, and a flood would fill it and lose what comes after
+  // (the Alt-X that ends the flood), where the keyboard's buffer drops the flood.
+  wake_event_ = SDL_RegisterEvents(2);
   if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = SDL_USEREVENT;
+  keys_event_ = wake_event_ + 1;
+  SDL_SetEventFilter(&WindowHost::FilterEvent, this);
   const std::lock_guard<std::mutex> lock(wake_mutex_);
   wake_open_ = true;
 }
@@ -186,6 +192,7 @@ bool WindowHost::PresentsArePaced() {
 }
 
 void WindowHost::CloseWindow() {
+  SDL_SetEventFilter(nullptr, nullptr);
   {
     const std::lock_guard<std::mutex> lock(wake_mutex_);
     wake_open_ = false;
@@ -254,6 +261,7 @@ bool WindowHost::WaitForInput(platform::ScanCodeSink& sink,
   bool woken = false;
   SDL_Event event;
   for (;;) {
+    x11::ThinKeyFlood();
     while (SDL_PollEvent(&event) != 0) woken = Handle(event) || woken;
     EndIfDestroyed();
     batch_.clear();
@@ -297,17 +305,13 @@ bool WindowHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       throw platform::StopRequested{};
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      HandleKey(event.key);
+    case SDL_KEYDOWN:  // only Alt-Enter's press gets past the filter
+      ToggleFullscreen();
       return false;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           throw platform::StopRequested{};
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          keyboard_.ReleaseAll(pending_keys_);
-          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (Showing()) DrawFrame();
@@ -315,9 +319,6 @@ bool WindowHost::Handle(const SDL_Event& event) {
         default:
           break;
       }
-      return false;
-    case SDL_SYSWMEVENT:
-      x11::NoteEvent(event.syswm.msg);
       return false;
     case SDL_RENDER_DEVICE_RESET:
       // The texture went with the device: a new one, drawn whole.
@@ -332,23 +333,51 @@ bool WindowHost::Handle(const SDL_Event& event) {
         wake_pending_.store(false);
         return true;
       }
+      if (event.type == keys_event_) keys_event_queued_ = false;
       return false;
   }
 }
 
-void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
+int SDLCALL WindowHost::FilterEvent(void* host, SDL_Event* event) {
+  auto& self = *static_cast<WindowHost*>(host);
+  switch (event->type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      x11::ThinKeyFlood();  // before SDL looks through the queue again
+      // Alt-Enter's press goes on to the event loop, which toggles fullscreen.
+      if (self.TakeKey(event->key)) return 1;
+      // A wait in SDL ends only for a queued event: one stands for the keys taken.
+      if (!self.keys_event_queued_ && !self.pending_keys_.empty()) {
+        SDL_Event keys{};
+        keys.type = self.keys_event_;
+        self.keys_event_queued_ = SDL_PushEvent(&keys) == 1;
+      }
+      return 0;
+    case SDL_SYSWMEVENT:
+      x11::NoteEvent(event->syswm.msg);  // every X event: none is queued
+      return 0;
+    case SDL_WINDOWEVENT:
+      // In order with the keys around it.
+      if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) self.keyboard_.ReleaseAll(self.pending_keys_);
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+bool WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   if (key.type == SDL_KEYUP) {
     keyboard_.Release(code, pending_keys_);
-    return;
+    return false;
   }
   const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
   if (enter && key.repeat == 0 && (key.keysym.mod & KMOD_ALT) != 0) {
     keyboard_.Withhold(code);
-    ToggleFullscreen();
-    return;
+    return true;
   }
   keyboard_.Press(code, pending_keys_);
+  return false;
 }
 
 void WindowHost::ToggleFullscreen() {

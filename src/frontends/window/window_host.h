@@ -122,7 +122,14 @@ class WindowHost final : public platform::Host {
   // Throws platform::StopRequested, once, when another client has destroyed the
   // window (x11_watch.h).
   void EndIfDestroyed();
-  void HandleKey(const SDL_KeyboardEvent& key);
+  // SDL's event filter: takes the key events and the X server's raw events (and
+  // notes a lost focus) as SDL reads them, on the program's thread, where SDL
+  // reads them; lets every other event, and the wake-up pushed from other threads,
+  // through untouched.
+  static int SDLCALL FilterEvent(void* host, SDL_Event* event);
+  // Feeds a key event to the keyboard; returns true for Alt-Enter's press, which
+  // the window keeps for itself (the caller toggles fullscreen).
+  bool TakeKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   // Draws the picture, its margin and the surround (black, or the margin's colour
   // at whole scales only), and presents.
@@ -140,6 +147,10 @@ class WindowHost final : public platform::Host {
   bool restore_size_ = true;   // false when it was maximised: the window manager knows
   bool video_initialised_ = false;
   Uint32 wake_event_ = 0;
+  // Queued by the event filter when it has taken keys, so that SDL's wait ends;
+  // at most one at a time (program's thread only).
+  Uint32 keys_event_ = 0;
+  bool keys_event_queued_ = false;
   std::mutex wake_mutex_;
   bool wake_open_ = false;  // guarded by wake_mutex_
   std::atomic<bool> wake_pending_{false};

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bitset>
+#include <vector>
 
 #include "frontends/kit/exit_codes.h"
 
@@ -11,6 +13,9 @@ namespace kvt8::window::x11 {
 namespace {
 
 std::atomic<unsigned long> g_window{0};  // the watched window's X id
+Display* g_display = nullptr;            // its connection (program's thread)
+// Keys down as the events let through by the thinning left them, by key code.
+std::bitset<256> g_keys_down;
 std::atomic<bool> g_destroyed{false};
 XErrorHandler g_previous_error_handler = nullptr;
 
@@ -44,7 +49,38 @@ bool WatchWindow(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
   g_destroyed.store(false);
   g_window.store(info.info.x11.window);
+  g_display = info.info.x11.display;
   return true;
+}
+
+void ThinKeyFlood() {
+  if (g_display == nullptr || XEventsQueued(g_display, QueuedAlready) <= kThinAbove) return;
+  std::vector<XEvent> queued;
+  while (XEventsQueued(g_display, QueuedAlready) > 0) {
+    queued.emplace_back();
+    XNextEvent(g_display, &queued.back());  // from the queue: never blocks
+  }
+  std::vector<bool> keep(queued.size(), true);
+  std::bitset<256> press_dropped;
+  int presses = 0;
+  for (std::size_t i = 0; i < queued.size(); ++i) {
+    const XEvent& event = queued[i];
+    if (event.type != KeyPress && event.type != KeyRelease) continue;
+    const unsigned code = event.xkey.keycode & 0xFF;
+    if (event.type == KeyPress) {
+      keep[i] = g_keys_down[code] || presses < kPressesKept;  // a repeat costs nothing here
+      if (keep[i] && !g_keys_down[code]) ++presses;
+      press_dropped[code] = !keep[i];
+      if (keep[i]) g_keys_down[code] = true;
+    } else {
+      keep[i] = g_keys_down[code] || !press_dropped[code];
+      if (keep[i]) g_keys_down[code] = false;
+    }
+  }
+  // Back in their order: each goes to the head of the queue.
+  for (std::size_t i = queued.size(); i-- > 0;) {
+    if (keep[i]) XPutBackEvent(g_display, &queued[i]);
+  }
 }
 
 void NoteEvent(const SDL_SysWMmsg* message) {

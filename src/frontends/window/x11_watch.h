@@ -7,6 +7,15 @@
 //     when the window is closed, and the errors that SDL's later requests on the
 //     dead window bring are dropped. Every other error goes to the handler that was
 //     in place before.
+// And a flood of key events is thinned before SDL reads it: SDL's X11 driver looks
+// through every event queued on the connection for each key release (to tell key
+// repeats), so a long queue costs it time in the square of its length, and a flood
+// it cannot keep up with grows without end (200,000 taps: minutes of a busy core
+// and 100 MB of queued events). Once more than kThinAbove events are queued, key
+// presses beyond the first kPressesKept are dropped from the queue, with the
+// releases of the keys they would have put down; a key that is down always keeps
+// its release, so nothing sticks. A keyboard's buffer drops what a flood brings
+// the same way.
 // Only for SDL's X11 driver; on any other, nothing is watched.
 //
 // Threads: InstallHandlers, WatchWindow and NoteEvent on the program's thread; the handlers run
@@ -27,5 +36,11 @@ bool WatchWindow(SDL_Window* window);
 void NoteEvent(const SDL_SysWMmsg* message);
 // The watched window has been destroyed by someone else.
 bool WindowDestroyed();
+
+inline constexpr int kThinAbove = 256;
+inline constexpr int kPressesKept = 16;
+// Thins the events queued on the watched window's connection, if they are that
+// many. Program's thread, between SDL's reads (its event filter included).
+void ThinKeyFlood();
 
 }  // namespace kvt8::window::x11

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -74,6 +75,30 @@ TEST(KeyboardFeed, EventsBecomeTheKeyboardsBytes) {
        Feed({{Act::kPress, SDL_SCANCODE_F13}, {Act::kRelease, SDL_SCANCODE_F13}}), {}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// A flood of taps fills the queue and no more: new presses are dropped, with their
+// releases; a key already down still gets its break, so nothing sticks.
+TEST(KeyboardFeed, TheQueueIsBoundedAsAKeyboardsBufferIs) {
+  KeyboardFeed feed;
+  std::deque<KeyBytes> queue;
+  feed.Press(SDL_SCANCODE_LSHIFT, queue);  // held through the flood
+  for (int i = 0; i < 200'000; ++i) {
+    feed.Press(SDL_SCANCODE_DOWN, queue);
+    feed.Release(SDL_SCANCODE_DOWN, queue);
+  }
+  const auto makes = [&] {
+    return std::count_if(queue.begin(), queue.end(), [](const KeyBytes& k) { return !k.release; });
+  };
+  EXPECT_EQ(makes(), static_cast<long>(KeyboardFeed::kQueuedMakesLimit));
+  EXPECT_EQ(queue.size(), 2 * KeyboardFeed::kQueuedMakesLimit - 1);  // each Down with its break
+  EXPECT_FALSE(feed.IsDown(SDL_SCANCODE_DOWN));
+  feed.Release(SDL_SCANCODE_LSHIFT, queue);  // a break whatever the queue holds
+  EXPECT_EQ(Flat({queue.back()}), (Bytes{0xAA}));
+  // Once the program has taken the queue, keys act again at once.
+  queue.clear();
+  feed.Press(SDL_SCANCODE_X, queue);
+  EXPECT_EQ(Flat(queue), (Bytes{0x2D}));
 }
 
 TEST(KeyboardFeed, FocusLossLeavesNothingDown) {

@@ -62,7 +62,9 @@ class WindowHostTest : public ::testing::Test {
     event.key.repeat = repeat;
     event.key.keysym.scancode = code;
     event.key.keysym.mod = mod;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    // 0: the host's event filter took it, as it takes the window system's keys
+    // before SDL queues them; only Alt-Enter's press is queued (1).
+    ASSERT_GE(SDL_PushEvent(&event), 0);
   }
 
   static void PushWindowEvent(Uint8 what) {
