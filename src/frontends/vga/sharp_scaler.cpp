@@ -51,12 +51,11 @@ void SharpScaler::Resize(Size output) {
   size_ = {std::max(output.width, 0), std::max(output.height, 0)};
   across_ = SharpTaps(kTextWidth, size_.width);
   down_ = SharpTaps(kTextHeight, size_.height);
-  pixels_.assign(static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height),
-                 ArgbOf(0));
+  pixels_.clear();
   all_stale_ = true;
 }
 
-PixelRows SharpScaler::Update(std::span<const std::uint32_t> picture, RowSpan rows) {
+PixelRows SharpScaler::BandFor(RowSpan rows) {
   if (size_.width == 0 || size_.height == 0) return {};
   int first_line = rows.first_row * kCellHeight;
   int end_line = (rows.first_row + rows.row_count) * kCellHeight;
@@ -70,13 +69,28 @@ PixelRows SharpScaler::Update(std::span<const std::uint32_t> picture, RowSpan ro
   while (first < size_.height && down_[static_cast<std::size_t>(first)].second < first_line) ++first;
   int end = first;
   while (end < size_.height && down_[static_cast<std::size_t>(end)].first < end_line) ++end;
+  return {first, end - first};
+}
+
+PixelRows SharpScaler::Update(std::span<const std::uint32_t> picture, RowSpan rows) {
+  const PixelRows band = BandFor(rows);
+  const auto width = static_cast<std::size_t>(size_.width);
+  if (pixels_.empty()) pixels_.assign(width * static_cast<std::size_t>(size_.height), ArgbOf(0));
+  if (band.count > 0) {
+    ScaleInto(picture, band, pixels_.data() + static_cast<std::size_t>(band.first) * width, width);
+  }
+  return band;
+}
+
+void SharpScaler::ScaleInto(std::span<const std::uint32_t> picture, PixelRows band,
+                            std::uint32_t* band_start, std::size_t pitch) const {
   std::vector<std::uint32_t> blended_line(static_cast<std::size_t>(kTextWidth));
-  for (int y = first; y < end; ++y) {
+  for (int y = band.first; y < band.first + band.count; ++y) {
     const Tap& vertical = down_[static_cast<std::size_t>(y)];
-    std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.width);
+    std::uint32_t* out = band_start + static_cast<std::size_t>(y - band.first) * pitch;
     // A row that shows what the one above it shows (most do) is a copy of it.
-    if (y > first && down_[static_cast<std::size_t>(y - 1)] == vertical) {
-      std::copy_n(out - size_.width, size_.width, out);
+    if (y > band.first && down_[static_cast<std::size_t>(y - 1)] == vertical) {
+      std::copy_n(out - pitch, size_.width, out);
       continue;
     }
     // The source line this row shows, mixed down first where it falls between two.
@@ -92,7 +106,6 @@ PixelRows SharpScaler::Update(std::span<const std::uint32_t> picture, RowSpan ro
       *out++ = Mix(line[horizontal.first], line[horizontal.second], horizontal.weight);
     }
   }
-  return {first, end - first};
 }
 
 }  // namespace kvt8::vga

@@ -9,6 +9,7 @@
 // Pure pixels; one thread uses a scaler at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -45,17 +46,23 @@ class SharpScaler {
   void Invalidate() { all_stale_ = true; }
 
   // Scales the text rows `rows` of `picture` (kTextWidth x kTextHeight ARGB) into the
-  // output, or all of them after a Resize. Returns the band of output pixel rows that
-  // changed (count 0 when none).
+  // scaler's own output, or all of them after a Resize. Returns the band of output
+  // pixel rows that changed (count 0 when none).
   PixelRows Update(std::span<const std::uint32_t> picture, RowSpan rows);
-
-  // ARGB, row by row, OutputSize().width per row.
+  // ARGB, row by row, OutputSize().width per row, as Update leaves it.
   std::span<const std::uint32_t> Pixels() const { return pixels_; }
+
+  // The same in two steps, for an output that lives elsewhere (a texture's memory):
+  // the band of output rows that the text rows `rows` change (all after a Resize),
+  // then that band scaled into `band_start` (its first row), `pitch` pixels a row.
+  PixelRows BandFor(RowSpan rows);
+  void ScaleInto(std::span<const std::uint32_t> picture, PixelRows band,
+                 std::uint32_t* band_start, std::size_t pitch) const;
 
  private:
   Size size_;
   std::vector<Tap> across_, down_;
-  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> pixels_;  // made by the first Update
   bool all_stale_ = true;
 };
 

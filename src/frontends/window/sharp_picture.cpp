@@ -41,14 +41,16 @@ bool SharpPicture::Draw(std::span<const std::uint32_t> picture, const SDL_Rect& 
     changed_ = vga::RowSpan{0, screen::kRows};
   }
   if (changed_) {
-    const vga::PixelRows rows = scaler_.Update(picture, *changed_);
+    // Scaled straight into the texture's memory.
+    const vga::PixelRows rows = scaler_.BandFor(*changed_);
     changed_.reset();
-    if (rows.count > 0) {
-      const SDL_Rect band{0, rows.first, size.width, rows.count};
-      SDL_UpdateTexture(texture_, &band,
-                        scaler_.Pixels().data() +
-                            static_cast<std::size_t>(rows.first) * static_cast<std::size_t>(size.width),
-                        size.width * 4);
+    const SDL_Rect band{0, rows.first, size.width, rows.count};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (rows.count > 0 && SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {
+      scaler_.ScaleInto(picture, rows, static_cast<std::uint32_t*>(pixels),
+                        static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
+      SDL_UnlockTexture(texture_);
     }
   }
   SDL_RenderCopy(renderer_, texture_, nullptr, &text);

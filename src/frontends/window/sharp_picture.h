@@ -1,7 +1,7 @@
 // The text area drawn into its rect of the window with even pixels: the picture scaled
-// "sharp" to the rect's exact size (vga/sharp_scaler.h) into a texture of that size,
-// which the renderer then copies pixel for pixel. Only the rows that changed are
-// scaled and sent again. The scaling is the library's rather than the renderer's
+// "sharp" to the rect's exact size (vga/sharp_scaler.h) straight into a texture of
+// that size, which the renderer then copies pixel for pixel. Only the rows that changed
+// are scaled again. The scaling is the library's rather than the renderer's
 // filtering, so it is the same exact mix in every renderer (and on the web page).
 //
 // The program's thread only, like the renderer; the renderer outlives it.
