@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   const int output_error = host->OutputError();
   host.reset();  // hands the terminal back
   kvt8::kit::WarnIfNoArticles(kFrontEnd, launch);
-  if (output_error != 0 && signal_number == 0) return kvt8::kit::OutputFailed(kFrontEnd, output_error);
+  if (output_error != 0 && signal_number == 0)
+    return kvt8::kit::OutputFailed(kFrontEnd, output_error);
   if (signal_number != 0) {
     // End the way the signal would have ended us, so the exit status shows it.
     std::signal(signal_number, SIG_DFL);
