@@ -70,6 +70,11 @@ Module.kvt8Audio = (() => {
       return;
     }
     lastCallbackAt = performance.now();
+    // The audio clock against the page's, for measurements.
+    const clock = kvt8.audioClock || (kvt8.audioClock = { firstAt: lastCallbackAt,
+                                                          firstContext: event.playbackTime });
+    clock.lastAt = lastCallbackAt;
+    clock.lastContext = event.playbackTime;
     if (!kvt8.audioHeard) {
       kvt8.audioHeard = true;
       hint(false);

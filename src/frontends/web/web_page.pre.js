@@ -140,10 +140,10 @@ Module.kvt8Page = (() => {
     }
     if (kvt8.lastKeyAt !== undefined) {
       const drawnAt = performance.now();
-      // When the browser shows it: the start of its next frame.
-      requestAnimationFrame((frameAt) => {
+      // When the browser shows it: its next animation frame.
+      requestAnimationFrame(() => {
         kvt8.keyToDrawnMs = drawnAt - kvt8.lastKeyAt;
-        kvt8.keyToShownMs = frameAt - kvt8.lastKeyAt;
+        kvt8.keyToShownMs = performance.now() - kvt8.lastKeyAt;
         kvt8.lastKeyAt = undefined;
       });
     }
