@@ -1,0 +1,81 @@
+"""The page and the browser's keys: the reader's keys have their default action
+prevented (the page neither scrolls nor navigates) and the browser's shortcuts keep
+theirs; Alt-Enter is the page's fullscreen switch and never reaches the reader; when
+the page loses the focus every held key is let go."""
+
+import time
+import unittest
+
+from kvt8_browser import Browser
+
+# Seen after the page's own handlers: whether each key's default was prevented.
+RECORD_DEFAULTS = '''
+window.kvt8Defaults = [];
+window.addEventListener('keydown', (event) => {
+  window.kvt8Defaults.push([event.code, event.altKey, event.ctrlKey, event.defaultPrevented]);
+});
+'''
+
+
+class PageKeys(unittest.TestCase):
+    def setUp(self):
+        self.browser = Browser().__enter__()
+        self.addCleanup(self.browser.__exit__, None, None, None)
+        self.browser.before_each_page(RECORD_DEFAULTS)
+        self.browser.open_folder_page()
+        self.browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
+
+    def rows(self):
+        return self.browser.eval('return window.kvt8.screenText')
+
+    def test_the_readers_keys_are_kept_from_the_browser_and_its_shortcuts_are_not(self):
+        b = self.browser
+        for key in ('ArrowDown', 'ArrowUp', 'PageDown', 'Home', 'Minus', 'Equal', 'NumpadAdd'):
+            b.press(key)
+        b.press('Minus', 'ControlLeft')   # the browser's zoom
+        b.press('Space')                   # no reader key
+        defaults = {(code, alt, ctrl): prevented for code, alt, ctrl, prevented
+                    in b.eval('return window.kvt8Defaults')}
+        for key in ('ArrowDown', 'ArrowUp', 'PageDown', 'Home', 'Minus', 'Equal', 'NumpadAdd'):
+            self.assertTrue(defaults[(key, False, False)], key)
+        self.assertFalse(defaults[('Minus', False, True)])
+        self.assertFalse(defaults[('Space', False, False)])
+        self.assertFalse(defaults[('ControlLeft', False, True)])
+        self.assertEqual(b.eval('return window.scrollY'), 0)
+        # Alt-Left is still the browser's back: the page is left.
+        page = b.eval('return location.href')
+        b.press('ArrowLeft', 'AltLeft')
+        b.wait_for('location.href !== ' + repr(page))
+
+    def test_alt_enter_is_the_pages_and_never_the_readers(self):
+        b = self.browser
+        before = self.rows()
+        b.press('Enter', 'AltLeft')
+        time.sleep(0.3)
+        # The menu did not open the submenu: the reader never saw that Enter.
+        self.assertEqual(self.rows(), before)
+        defaults = b.eval('return window.kvt8Defaults')
+        self.assertIn(['Enter', True, False, True], defaults)
+        # The next plain Enter is the reader's again.
+        b.press('Enter')
+        b.wait_for('window.kvt8.screenText !== ' + repr(before))
+
+    def test_losing_the_focus_lets_every_held_key_go(self):
+        b = self.browser
+        b.press('Enter')
+        b.press('Enter')
+        b.wait_for('window.kvt8.screenText.includes("E D I T O R I A L")')
+        top = self.rows()
+        # Grey Up held at the top keeps Down from acting ...
+        b.key_down('ArrowUp')
+        b.press('ArrowDown')
+        time.sleep(0.3)
+        self.assertEqual(self.rows(), top)
+        # ... until the page loses the focus, which releases it.
+        b.eval("window.dispatchEvent(new Event('blur'))")
+        b.press('ArrowDown')
+        b.wait_for('window.kvt8.screenText !== ' + repr(top))
+
+
+if __name__ == '__main__':
+    unittest.main()
