@@ -18,8 +18,10 @@ constexpr std::uint8_t kCursorStart = 14, kCursorEnd = 15;  // mode 3's underlin
 
 EM_JS(void, PageInit, (), { Module.kvt8Page.init(); });
 
-EM_JS(void, PagePutBand, (const std::uint8_t* rgba, int first_row, int row_count), {
-  Module.kvt8Page.putBand(rgba, first_row, row_count);
+// `drawing_since_ms`: when the program began to draw this frame (performance.now()).
+EM_JS(void, PagePutBand, (const std::uint8_t* rgba, int first_row, int row_count,
+                          double drawing_since_ms), {
+  Module.kvt8Page.putBand(rgba, first_row, row_count, drawing_since_ms);
 });
 
 EM_JS(void, PageBorder, (int rgb), { Module.kvt8Page.border(rgb); });
@@ -79,6 +81,7 @@ void WebHost::Present(const screen::TextScreen& screen) {
 }
 
 void WebHost::Draw(const screen::TextScreen& screen) {
+  const double since_ms = emscripten_get_now();
   if (border_colour_ != drawn_border_colour_) DrawBorder();
   const std::optional<vga::RowSpan> rows = rasterizer_.Update(screen);
   if (!rows) return;
@@ -86,7 +89,7 @@ void WebHost::Draw(const screen::TextScreen& screen) {
       static_cast<std::size_t>(rows->first_row) * vga::kCellHeight * vga::kTextWidth,
       static_cast<std::size_t>(rows->row_count) * vga::kCellHeight * vga::kTextWidth);
   ToRgba(pixels, band_);
-  PagePutBand(band_.data(), rows->first_row, rows->row_count);
+  PagePutBand(band_.data(), rows->first_row, rows->row_count, since_ms);
 }
 
 void WebHost::DrawBorder() {

@@ -131,9 +131,13 @@ Module.kvt8Page = (() => {
     started = true;
   }
 
-  function frameDrawn() {
+  // `since`: when the program began drawing it (the frame is what the screen held
+  // then); the time it took is kvt8.lastFrameMs.
+  function frameDrawn(since) {
+    const now = performance.now();
     kvt8.framesDrawn++;
-    kvt8.lastFrameAt = performance.now();
+    kvt8.lastFrameAt = since === undefined ? now : since;
+    kvt8.lastFrameMs = now - kvt8.lastFrameAt;
     if (firstFramePending) {
       firstFramePending = false;
       performance.mark('kvt8-first-frame');
@@ -150,12 +154,12 @@ Module.kvt8Page = (() => {
   }
 
   // Rows first_row to first_row + row_count - 1 of the text area, RGBA bytes.
-  function putBand(rgba, firstRow, rowCount) {
+  function putBand(rgba, firstRow, rowCount, since) {
     const height = rowCount * kCellHeight;
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, kTextWidth * height * 4);
     context.putImageData(new ImageData(bytes, kTextWidth, height), kMargin,
         kMargin + firstRow * kCellHeight);
-    frameDrawn();
+    frameDrawn(since);
   }
 
   function border(rgb) {
