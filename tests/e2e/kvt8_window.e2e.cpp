@@ -473,9 +473,9 @@ long ResidentKilobytes(pid_t pid) {
 }
 
 // 200,000 taps of Down as fast as XTest sends them: the window's queue is bounded
-// as a keyboard's buffer is, so an Alt-X once the flood is over acts at once (the
-// reader ends after the exit's pause of under a second, with the credits), and the
-// flood leaves no memory behind.
+// as a keyboard's buffer is, so the reader is done with the flood soon after it,
+// an Alt-X then acts at once (the reader ends after the exit's pause of under a
+// second, with the credits), and the flood leaves no memory behind.
 TEST_F(Kvt8Window, AfterAFloodOfKeysAltXActsAtOnce) {
   WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
   ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
@@ -485,8 +485,17 @@ TEST_F(Kvt8Window, AfterAFloodOfKeysAltXActsAtOnce) {
   const auto flood_start = testing::Clock::now();
   ASSERT_TRUE(keys.Taps("Down", 200'000));
   const auto flood_end = testing::Clock::now();
-  // Once the flood is over: a keyboard's buffer drops what comes in a flood too.
-  std::this_thread::sleep_for(milliseconds(250));
+  // Once the reader is done with the flood (it draws no more frames for the Downs):
+  // a keyboard's buffer drops what comes in a flood too.
+  FrameBorders();
+  auto last_frame = testing::Clock::now();
+  while (testing::Clock::now() - last_frame < milliseconds(300) &&
+         testing::Clock::now() - flood_end < milliseconds(60'000)) {
+    std::this_thread::sleep_for(milliseconds(20));
+    if (!FrameBorders().empty()) last_frame = testing::Clock::now();
+  }
+  const auto caught_up = last_frame;
+  ASSERT_LT(caught_up - flood_end, milliseconds(30'000)) << "still drawing the flood's keys";
   const long resident_after = ResidentKilobytes(reader.Pid());
   ASSERT_TRUE(keys.Key("Alt_L", true) && keys.Key("x", true) && keys.Key("x", false) &&
               keys.Key("Alt_L", false));
@@ -494,13 +503,16 @@ TEST_F(Kvt8Window, AfterAFloodOfKeysAltXActsAtOnce) {
   ASSERT_TRUE(reader.Exited(milliseconds(30000))) << "Alt-X had not acted 30 s after the flood" << FileText(directory_ + "/stderr");
   const auto ended = testing::Clock::now();
   const auto ms = [](auto d) { return static_cast<long long>(std::chrono::duration_cast<milliseconds>(d).count()); };
-  std::printf("200,000 taps sent in %lld ms; Alt-X pressed %lld ms after, the reader ended %lld ms after "
-              "it (pause included); resident %ld kB before the flood, %ld kB after\n",
-              ms(flood_end - flood_start), ms(pressed - flood_end), ms(ended - pressed), resident_before,
-              resident_after);
+  std::printf("200,000 taps sent in %lld ms; the reader's last frame for them %lld ms after; Alt-X "
+              "pressed %lld ms after the flood, the reader ended %lld ms after it (pause included); "
+              "resident %ld kB before the flood, %ld kB after\n",
+              ms(flood_end - flood_start), ms(caught_up - flood_end), ms(pressed - flood_end),
+              ms(ended - pressed), resident_before, resident_after);
   // The exit's pause is 0.93 s with the music on; the rest is slack for a busy machine.
   EXPECT_LT(ended - pressed, milliseconds(4000)) << "Alt-X did not act at once";
+#ifndef __SANITIZE_ADDRESS__  // whose quarantine keeps what is freed, by design
   EXPECT_LT(resident_after - resident_before, 16 * 1024) << "the flood's keys were kept";
+#endif
   ExpectCleanEnd(milliseconds(0));
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<unsigned long> g_window{0};  // the watched window's X id
 Display* g_display = nullptr;            // its connection (program's thread)
-// Keys down as the events let through by the thinning left them, by key code.
+// Keys down as the key events SDL has dispatched so far left them, by key code.
 std::bitset<256> g_keys_down;
 std::atomic<bool> g_destroyed{false};
 XErrorHandler g_previous_error_handler = nullptr;
@@ -61,6 +61,7 @@ void ThinKeyFlood() {
     XNextEvent(g_display, &queued.back());  // from the queue: never blocks
   }
   std::vector<bool> keep(queued.size(), true);
+  std::bitset<256> down = g_keys_down;  // as the events kept will leave them
   std::bitset<256> press_dropped;
   int presses = 0;
   for (std::size_t i = 0; i < queued.size(); ++i) {
@@ -68,13 +69,13 @@ void ThinKeyFlood() {
     if (event.type != KeyPress && event.type != KeyRelease) continue;
     const unsigned code = event.xkey.keycode & 0xFF;
     if (event.type == KeyPress) {
-      keep[i] = g_keys_down[code] || presses < kPressesKept;  // a repeat costs nothing here
-      if (keep[i] && !g_keys_down[code]) ++presses;
+      keep[i] = down[code] || presses < kPressesKept;  // a repeat puts nothing down
+      if (keep[i] && !down[code]) ++presses;
       press_dropped[code] = !keep[i];
-      if (keep[i]) g_keys_down[code] = true;
+      if (keep[i]) down[code] = true;
     } else {
-      keep[i] = g_keys_down[code] || !press_dropped[code];
-      if (keep[i]) g_keys_down[code] = false;
+      keep[i] = down[code] || !press_dropped[code];
+      if (keep[i]) down[code] = false;
     }
   }
   // Back in their order: each goes to the head of the queue.
@@ -86,6 +87,8 @@ void ThinKeyFlood() {
 void NoteEvent(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& event = message->msg.x11.event;
+  if (event.type == KeyPress) g_keys_down[event.xkey.keycode & 0xFF] = true;
+  if (event.type == KeyRelease) g_keys_down[event.xkey.keycode & 0xFF] = false;
   if (event.type == DestroyNotify && event.xdestroywindow.window == g_window.load()) g_destroyed.store(true);
 }
 

@@ -32,7 +32,8 @@ namespace kvt8::window::x11 {
 void InstallHandlers();
 // Watches `window` when it is an X11 window; returns whether it is.
 bool WatchWindow(SDL_Window* window);
-// Looks at one SDL_SYSWMEVENT for the window's destruction.
+// Looks at one SDL_SYSWMEVENT (every X event SDL dispatches comes as one) for the
+// window's destruction, and follows the keys down.
 void NoteEvent(const SDL_SysWMmsg* message);
 // The watched window has been destroyed by someone else.
 bool WindowDestroyed();
