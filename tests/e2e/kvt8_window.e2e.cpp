@@ -637,6 +637,25 @@ TEST_F(Kvt8Window, ByDefaultThePictureIsFourByThree) {
   ExpectCleanEnd(kPatience);
 }
 
+// The window never gets smaller than the picture at scale 1, in either shape: it asks
+// the window manager for that as its least size.
+TEST_F(Kvt8Window, NoSmallerThanThePictureAtScale1) {
+  for (const bool square : {false, true}) {
+    std::vector<std::string> arguments{"--scale", "2"};
+    if (square) arguments.push_back("--square-pixels");
+    WindowReader& reader = Start(arguments);
+    testing::WindowSize least;
+    ASSERT_TRUE(testing::MinimumSizeHint(server_->Display(), reader.FindWindow(), least));
+    EXPECT_EQ(least.width, 736);
+    EXPECT_EQ(least.height, square ? 416 : 552);
+    ASSERT_TRUE(reader.Xdotool({"key", "alt+q"}));
+    ExpectCleanEnd(kPatience);
+    reader_.reset();
+    ::close(frame_log_);
+    frame_log_ = -1;
+  }
+}
+
 // Even pixels where the window is no whole multiple of the picture: the 4:3 picture at
 // 1920x1080 (its text 1.956 times wide, 2.595 times tall) and in a window of an odd
 // size. Along lines through the menu's items each text-mode pixel is equally wide, up

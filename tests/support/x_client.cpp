@@ -1,6 +1,7 @@
 #include "support/x_client.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace kvt8::testing {
@@ -28,6 +29,17 @@ bool DestroyWindow(const std::string& display, unsigned long window) {
   XSync(x, False);
   XCloseDisplay(x);
   return true;
+}
+
+bool MinimumSizeHint(const std::string& display, unsigned long window, WindowSize& size) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  XSizeHints hints{};
+  long supplied = 0;
+  const bool got = XGetWMNormalHints(x, window, &hints, &supplied) != 0;
+  size = (hints.flags & PMinSize) != 0 ? WindowSize{hints.min_width, hints.min_height} : WindowSize{};
+  XCloseDisplay(x);
+  return got;
 }
 
 bool FocusNowhere(const std::string& display) {

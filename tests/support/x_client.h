@@ -14,6 +14,14 @@ bool AskToClose(const std::string& display, unsigned long window);
 // Destroys `window` from a connection of its own, as another client may.
 bool DestroyWindow(const std::string& display, unsigned long window);
 
+// The smallest size `window` asks the window manager to let it have (its
+// WM_NORMAL_HINTS), as width and height; 0x0 when it asks for none.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+bool MinimumSizeHint(const std::string& display, unsigned long window, WindowSize& size);
+
 // Takes the keyboard focus away from every window, as a click elsewhere would.
 bool FocusNowhere(const std::string& display);
 
