@@ -4,7 +4,7 @@
 // out), warn when no folder held the articles.
 //
 // Usage in a main:
-//   const kvt8::kit::FrontEnd front_end{"kvt8", "...", kOptions, ""};
+//   const kvt8::kit::FrontEnd front_end{"kvt8", "...", kOptions, kOwnKeys};
 //   const kvt8::kit::Launch launch = kvt8::kit::PrepareLaunch(front_end, argc, argv);
 //   if (!launch.run) return launch.exit_code;
 //   ... open the host (else return kvt8::kit::CannotStart(front_end, why)) ...
