@@ -52,11 +52,14 @@ Module.kvt8Page = (() => {
     canvas.style.height = height / ratio + 'px';
   }
 
+  // The whole page goes fullscreen, not the canvas alone: the browser would stretch
+  // a fullscreen canvas to its own shape, and the cursor drawn over it would not show.
   function toggleFullscreen() {
+    const page = document.documentElement;
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (canvas && canvas.requestFullscreen) {
-      canvas.requestFullscreen().catch(() => {});
+    } else if (page.requestFullscreen) {
+      page.requestFullscreen().catch(() => {});
     }
   }
 
@@ -111,7 +114,8 @@ Module.kvt8Page = (() => {
     style.textContent =
         '.kvt8-cursor { position: absolute; background: #aaa; pointer-events: none;' +
         ' animation: kvt8-blink 0.5s steps(1) infinite alternate; }' +
-        '@keyframes kvt8-blink { 50% { visibility: hidden; } }';
+        '@keyframes kvt8-blink { 50% { visibility: hidden; } }' +
+        ':root:fullscreen .controls { display: none; }';
     document.head.appendChild(style);
     document.body.appendChild(cursorBox);
     place();
