@@ -40,11 +40,17 @@ EM_JS(void, PageFinish, (int exit_status, const std::uint8_t* credits, int lengt
 
 EM_JS(void, PageHandBack, (), { Module.kvt8Page.handBack(); });
 
-EM_JS(void, PageWakeWaiter, (), { Module.kvt8Page.wake(); });
+// Called from compiled code (the audio output's fill, the program itself): the wait
+// may only be ended once that code has returned to the browser.
+EM_JS(void, PageWakeWaiter, (), { queueMicrotask(Module.kvt8Page.wake); });
 
 // Suspends the program until a key, a wake or the timeout (none when < 0). Returns
-// nothing: the caller looks at what changed.
-EM_ASYNC_JS(void, PageWait, (double timeout_ms), { await Module.kvt8Page.wait(timeout_ms); });
+// nothing: the caller looks at what changed. Asyncify's own sleep, without a
+// promise: the program waits about 70 times a second while the song's timer runs.
+// Named in the build's ASYNCIFY_IMPORTS.
+EM_JS(void, PageWait, (double timeout_ms), {
+  Asyncify.handleSleep(function(wakeUp) { Module.kvt8Page.wait(timeout_ms, wakeUp); });
+});
 
 // The rasterizer's 0xAARRGGBB words to the canvas's R, G, B, A bytes.
 void ToRgba(std::span<const std::uint32_t> argb, std::vector<std::uint8_t>& rgba) {

@@ -224,16 +224,15 @@ Module.kvt8Page = (() => {
     Module.kvt8Audio.end();
   }
 
-  // The program's wait: until a key, a wake or `timeoutMs` (none when negative).
-  function wait(timeoutMs) {
-    return new Promise((resolve) => {
-      let timer = null;
-      waiter = () => {
-        if (timer !== null) clearTimeout(timer);
-        resolve();
-      };
-      if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
-    });
+  // The program's wait: until a key, a wake or `timeoutMs` (none when negative);
+  // `done` resumes the program. Called only from Asyncify's sleep.
+  function wait(timeoutMs, done) {
+    let timer = null;
+    waiter = () => {
+      if (timer !== null) clearTimeout(timer);
+      done();
+    };
+    if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
   }
 
   return { init, putBand, border, text, cursor, handBack, finish, wait, wake };
