@@ -1,6 +1,7 @@
 #include "frontends/vga/sharp_scaler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace kvt8::vga {
@@ -84,7 +85,7 @@ PixelRows SharpScaler::Update(std::span<const std::uint32_t> picture, RowSpan ro
 
 void SharpScaler::ScaleInto(std::span<const std::uint32_t> picture, PixelRows band,
                             std::uint32_t* band_start, std::size_t pitch) const {
-  std::vector<std::uint32_t> blended_line(static_cast<std::size_t>(kTextWidth));
+  std::array<std::uint32_t, kTextWidth> blended_line;  // on the stack: no allocation a frame
   for (int y = band.first; y < band.first + band.count; ++y) {
     const Tap& vertical = down_[static_cast<std::size_t>(y)];
     std::uint32_t* out = band_start + static_cast<std::size_t>(y - band.first) * pitch;
