@@ -35,7 +35,13 @@ apt_private() {
     -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" \
     -o Debug::NoLocking=1 -o APT::Sandbox::User=root "$@"
 }
-apt_private update >/dev/null
+# The archive may be briefly out of reach: a few tries before giving up.
+tries=0
+until apt_private update >/dev/null; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 3 ] || exit 1
+  sleep 5
+done
 cd "$work/src"
 for package in "$@"; do
   dev=lib${package#lib}-dev
