@@ -5,6 +5,9 @@ frame drawn on the canvas (the page's `kvt8-first-frame` performance mark), as t
 median of N loads with the browser's cache off, so each load is a first visit.
 
     bench/web/page_first_visit.py [--loads N] [--web-dir build-web/web]
+                                  [--single-page build-web/kvt8.html]
+
+The single file is timed as well, opened from disk.
 
 Needs the web build (./setup --web). Prints one line per figure.
 """
@@ -91,6 +94,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--loads', type=int, default=20)
     parser.add_argument('--web-dir', default='build-web/web')
+    parser.add_argument('--single-page', default='build-web/kvt8.html')
     args = parser.parse_args()
     folder = pathlib.Path(args.web_dir).resolve()
     files = sorted(p for p in folder.rglob('*') if p.is_file())
@@ -110,6 +114,11 @@ def main():
                   f'({runs[-1][2]} bytes decoded)')
             print(f'{label}: navigation to first frame over {len(times)} loads: median '
                   f'{statistics.median(times):.1f} ms, min {min(times):.1f}, max {max(times):.1f}')
+        single = pathlib.Path(args.single_page).resolve()
+        times = [load(browser, single.as_uri())[0] for _ in range(args.loads)]
+        print(f'{single.name} ({single.stat().st_size} bytes) from disk: navigation to first '
+              f'frame over {len(times)} loads: median {statistics.median(times):.1f} ms, '
+              f'min {min(times):.1f}, max {max(times):.1f}')
 
 
 if __name__ == '__main__':
