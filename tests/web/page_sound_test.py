@@ -1,11 +1,18 @@
 """The song on the page: nothing plays before the first gesture and a hint beside
 the picture says so; from the first click the Web Audio graph plays samples that
-are not silent, taken from the live graph; M stops them and M again starts them."""
+are not silent, taken from the live graph; M stops them and M again starts them. An
+output the browser never lets start does not stop the timer: the exit pause still
+runs at the song's rate; a page with no Web Audio at all runs silent, at the PC's
+standard tick."""
 
 import time
 import unittest
 
 from kvt8_browser import Browser
+
+
+SONG_PERIOD_S = 17045 / 1193180
+STANDARD_PERIOD_S = 65536 / 1193180
 
 
 def frames(browser):
@@ -40,6 +47,32 @@ class PageSound(unittest.TestCase):
             browser.press('KeyM')
             browser.wait_for(f'window.kvt8.audioFramesRendered > {stopped}', timeout_s=5)
             browser.wait_for('window.kvt8.audioPeak > 0.02', timeout_s=5)
+
+
+    def exit_pause_s(self, browser):
+        browser.open_folder_page()
+        browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
+        browser.press('KeyX', 'AltLeft')
+        browser.wait_for('window.kvt8.exitStatus !== null', timeout_s=15)
+        page = browser.eval('return window.kvt8')
+        self.assertEqual(page['exitStatus'], 0)
+        self.assertFalse(page['audioHeard'])
+        return (page['handedBackAt'] - page['logoShownAt']) / 1000
+
+    def test_an_output_that_never_starts_leaves_the_timer_running(self):
+        with Browser() as browser:
+            browser.before_each_page('AudioContext.prototype.resume = () => Promise.resolve();')
+            pause_s = self.exit_pause_s(browser)
+            self.assertGreater(pause_s, 63.5 * SONG_PERIOD_S)
+            self.assertLess(pause_s, 66 * SONG_PERIOD_S)
+
+    def test_without_web_audio_the_reader_runs_silent_on_the_standard_tick(self):
+        with Browser() as browser:
+            browser.before_each_page('delete window.AudioContext; delete window.webkitAudioContext;')
+            pause_s = self.exit_pause_s(browser)
+            self.assertTrue(browser.eval("return document.getElementById('sound-hint').hidden"))
+            self.assertGreater(pause_s, 63.5 * STANDARD_PERIOD_S)
+            self.assertLess(pause_s, 66 * STANDARD_PERIOD_S)
 
 
 if __name__ == '__main__':

@@ -112,7 +112,10 @@ Module.kvt8Audio = (() => {
     // True when the page has Web Audio. Nothing plays until start.
     open(framesPerSecond) {
       rate = framesPerSecond;
-      if (!make()) return false;
+      if (!make()) {
+        hint(false);  // no sound to wait for: the reader runs silent
+        return false;
+      }
       open = true;
       return true;
     },
@@ -135,6 +138,7 @@ Module.kvt8Audio = (() => {
       running = false;
       open = false;
       kvt8.audioPeak = 0;  // nothing plays
+      hint(false);
       if (watchdog !== null) clearInterval(watchdog);
       watchdog = null;
       if (node) {

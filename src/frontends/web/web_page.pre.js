@@ -15,7 +15,8 @@ Module.kvt8Page = (() => {
   kvt8.exitStatus = null;
   kvt8.credits = null;
   kvt8.screenText = '';
-  kvt8.announced = [];     // every announcement, for the tests
+  kvt8.announced = [];     // the latest announcements, for the tests
+  const kAnnouncementsKept = 50;
   kvt8.borders = [];       // every border colour drawn, as 0xRRGGBB
   kvt8.handedBackAt = null;  // performance.now() when the program gave the display back
 
@@ -182,6 +183,7 @@ Module.kvt8Page = (() => {
     if (copy) copy.textContent = rows;
     if (announcement) {
       kvt8.announced.push(announcement);
+      if (kvt8.announced.length > kAnnouncementsKept) kvt8.announced.shift();
       const live = element('live');
       if (live) live.textContent = announcement;
     }
