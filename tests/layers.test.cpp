@@ -1,0 +1,105 @@
+// The layers of src/ and what each may include, as docs/CONTRIBUTING.md tells them:
+// every project include of every source file is checked against that table, so an
+// arrow that runs the wrong way (the ground floor reaching up, the core learning of
+// a front end, one front end borrowing from another) fails here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kvt8 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The core's folders and the folders each may include from.
+const std::map<std::string, std::set<std::string>> kCoreLayers = {
+    {"screen", {"screen"}},
+    {"platform", {"platform", "screen"}},
+    {"data", {"data", "screen"}},
+    {"menu", {"menu", "screen"}},
+    {"music", {"music", "platform"}},
+    // The viewer implements the program's ArticleViewer (frame/program.h).
+    {"viewer", {"viewer", "platform", "screen", "data", "frame"}},
+    {"frame", {"frame", "data", "menu", "music", "platform", "screen"}},
+};
+
+// What every front end may share: the kit and the libraries for one kind of device.
+const std::set<std::string> kSharedFrontEndFolders = {"kit", "sound", "vga"};
+
+// Why `include` (a project path such as "platform/pc.h") may not be included from a
+// file in `folder` ("menu", "frontends/window"), or "" when it may.
+std::string Fault(const std::string& folder, const std::string& include) {
+  const std::string top = include.substr(0, include.find('/'));
+  const bool into_front_ends = top == "frontends";
+  const std::string front_end =
+      into_front_ends ? include.substr(10, include.find('/', 10) - 10) : std::string();
+  if (!folder.starts_with("frontends/")) {
+    if (into_front_ends) return "the core includes a front end";
+    const auto allowed = kCoreLayers.find(folder);
+    if (allowed == kCoreLayers.end()) return "a folder the table does not know";
+    return allowed->second.contains(top) ? "" : "a layer the table does not allow";
+  }
+  if (!into_front_ends) return "";  // front ends build on the whole core
+  const std::string self = folder.substr(10);
+  if (front_end == self) return "";
+  if (kSharedFrontEndFolders.contains(self)) return "a shared library includes a front end";
+  return kSharedFrontEndFolders.contains(front_end) ? "" : "one front end includes another";
+}
+
+TEST(Layers, EveryIncludeOfTheSourcesFollowsTheTable) {
+  const fs::path src = fs::path(KVT8_SOURCE_DIR) / "src";
+  const std::regex include_line(R"(^\s*#\s*include\s+"([a-z_]+/[^"]+)\")");
+  std::vector<std::string> faults;
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    const std::string extension = entry.path().extension().string();
+    if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+    const std::string relative = fs::relative(entry.path(), src).generic_string();
+    const std::size_t first = relative.find('/');
+    if (first == std::string::npos) continue;
+    std::string folder = relative.substr(0, first);
+    if (folder == "frontends") folder = relative.substr(0, relative.find('/', first + 1));
+    ++files;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      std::smatch match;
+      if (!std::regex_search(line, match, include_line)) continue;
+      const std::string fault = Fault(folder, match[1]);
+      if (!fault.empty()) faults.push_back(relative + ": " + match[1].str() + ": " + fault);
+    }
+  }
+  EXPECT_GT(files, 100) << "the sources were not found under " << src;
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+TEST(Layers, TheTableCatchesArrowsThatRunTheWrongWay) {
+  const struct {
+    const char* folder;
+    const char* include;
+    bool allowed;
+  } cases[] = {
+      {"screen", "screen/text_screen.h", true},
+      {"screen", "platform/pc.h", false},
+      {"menu", "platform/pc.h", false},
+      {"frame", "viewer/viewer.h", false},
+      {"viewer", "frame/program.h", true},
+      {"music", "frontends/sound/sdl_audio_output.h", false},
+      {"frontends/window", "frontends/kit/launch.h", true},
+      {"frontends/window", "frontends/terminal/terminal_host.h", false},
+      {"frontends/kit", "frontends/terminal/terminal_host.h", false},
+      {"frontends/web", "frontends/web/model/page_text.h", true},
+      {"frontends/terminal", "platform/pc.h", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Fault(c.folder, c.include).empty(), c.allowed) << c.folder << " -> " << c.include;
+  }
+}
+
+}  // namespace
+}  // namespace kvt8
