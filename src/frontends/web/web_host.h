@@ -10,8 +10,9 @@
 // anything to happen: WaitForInput gives it back by suspending the program
 // (Asyncify) until a key arrives, Wake is called or the deadline passes. The
 // page's key handlers and the audio output's callbacks run meanwhile, calling in
-// through the functions exported by web_page_exports.cpp; they only queue bytes,
-// fill audio buffers and wake the wait, never draw.
+// through the functions exported at the end of web_host.cpp and
+// web_audio_output.cpp; they only queue bytes, fill audio buffers and wake the
+// wait, never draw.
 //
 // One WebHost per page: the exported functions find it through Current().
 #pragma once
