@@ -14,6 +14,11 @@
 //                                   callbacks start late by a varying amount
 //   BM_ExitPauseSdlDisk             50 exit pauses of the real program on SDL's
 //                                   disk driver
+//   BM_TickSpreadSoundServer        the real card on a sound server of its own
+//   BM_ExitPauseSoundServer         with a null sink: PulseAudio (pipewire:0) or
+//                                   PipeWire through its PulseAudio server
+//                                   (pipewire:1); the spread, and 50 exit pauses
+//                                   with Alt-X three seconds after the start
 //
 // Counters: percentiles of |seen - ideal| in ms; for the disk driver also against
 // a grid at the pace the driver really keeps (it paces itself with whole-ms sleeps
@@ -26,8 +31,8 @@
 // (key to logo, the last wait waking after its deadline, the wait's end to the
 // mode set), the pace at which each pause's ticks were shown and the pauses in
 // periods of that pace. Each run's parts go to standard error. Each takes real
-// time: about 10 s per spread, 70 s for each set of pauses. The figures move with
-// the machine's load: run it on a quiet machine.
+// time: about 10 s per spread, 70 s for each set of pauses (200 s on a sound
+// server). The figures move with the machine's load: run it on a quiet machine.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -57,6 +62,7 @@
 #include "music/streamed_sound_card.h"
 #include "platform/pc.h"
 #include "platform/pc_keys.h"
+#include "support/private_sound_server.h"
 
 namespace {
 
@@ -270,10 +276,10 @@ void UseDiskAudio() {
   ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
 }
 
-// The song on SDL's disk driver: when the program sees its ticks, for `seconds`
-// after one second for the device to settle. Empty if the song did not start.
-std::vector<double> SeeSdlTicks(double seconds) {
-  UseDiskAudio();
+// The song on SDL's audio output, as the environment chooses it: when the program
+// sees its ticks, for `seconds` after `settle` seconds for the device to settle.
+// Empty if the song did not start.
+std::vector<double> SeeSdlTicks(double seconds, double settle = 1.0) {
   RealTimeHost host;
   kvt8::platform::Pc pc(host);
   kvt8::sound::SdlAudioOutput output;
@@ -282,13 +288,14 @@ std::vector<double> SeeSdlTicks(double seconds) {
   music.SaveTickVector();
   music.StartMusic();
   if (pc.TimerDivisor() != kDivisor) return {};
-  SeeTicks(pc, 1.0);
+  SeeTicks(pc, settle);
   std::vector<double> seen = SeeTicks(pc, seconds);
   music.StopMusic();
   return seen;
 }
 
 void BM_TickSpreadSdlDisk(benchmark::State& state) {
+  UseDiskAudio();
   std::vector<double> seen;
   for (auto _ : state) seen = SeeSdlTicks(10.0);
   if (seen.size() < 2) {
@@ -391,11 +398,12 @@ double ShownPace(const std::vector<Nanoseconds>& due) {
   return kPeriodS / ((n * skt - sk * st) / (n * skk - sk * sk));
 }
 
-// 50 runs of the real program's exit: Alt-X at a moment that falls anywhere within
-// a tick period and a callback, the pause traced by the host. `make_card` gives
-// the run's sound card for its Pc.
+// 50 runs of the real program's exit: Alt-X `lead` after the start and at a moment
+// that falls anywhere within a tick period and a callback, the pause traced by the
+// host. `make_card` gives the run's sound card for its Pc.
 template <typename MakeCard>
-std::vector<PauseTrace> TraceExitPauses(MakeCard make_card) {
+std::vector<PauseTrace> TraceExitPauses(MakeCard make_card,
+                                        std::chrono::milliseconds lead = std::chrono::milliseconds(400)) {
   constexpr int kRuns = 50;
   using kvt8::platform::scan::kAlt, kvt8::platform::scan::kX;
   std::vector<PauseTrace> traces;
@@ -405,7 +413,7 @@ std::vector<PauseTrace> TraceExitPauses(MakeCard make_card) {
     kvt8::platform::Pc pc(host);
     auto card = make_card(pc, run);
     kvt8::frame::Program program(pc, kvt8::data::Shipped(), card->card);
-    const auto after = std::chrono::milliseconds(400) + std::chrono::microseconds(random() % 30'000);
+    const auto after = lead + std::chrono::microseconds(random() % 30'000);
     host.ScriptKeys({kAlt, kX, kX | 0x80, kAlt | 0x80}, host.Now() + after);
     try {
       program.Run();
@@ -511,6 +519,57 @@ void BM_ExitPauseSdlDisk(benchmark::State& state) {
   state.counters["pace_before"] = kPeriodS / driver_period;
 }
 BENCHMARK(BM_ExitPauseSdlDisk)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The song through a sound server of the benchmark's own, started here with a
+// null sink: PulseAudio (range 0), or PipeWire through its PulseAudio server
+// (range 1), as SDL on a Debian desktop reaches either. Each takes a second or
+// two to start.
+std::unique_ptr<kvt8::testing::PrivateSoundServer> UseSoundServer(benchmark::State& state) {
+  const auto kind = state.range(0) == 0 ? kvt8::testing::SoundServerKind::kPulseAudio
+                                        : kvt8::testing::SoundServerKind::kPipeWire;
+  auto server = std::make_unique<kvt8::testing::PrivateSoundServer>(kind);
+  if (!server->Running()) {
+    state.SkipWithError(server->Failure().c_str());
+    return nullptr;
+  }
+  for (const auto& [name, value] : server->ClientEnvironment()) ::setenv(name.c_str(), value.c_str(), 1);
+  return server;
+}
+
+// A PulseAudio null sink takes about two seconds to play the first buffer of a
+// new stream; the ticks are looked at after that.
+constexpr double kServerSettleS = 3.0;
+
+void BM_TickSpreadSoundServer(benchmark::State& state) {
+  const auto server = UseSoundServer(state);
+  if (server == nullptr) return;
+  std::vector<double> seen;
+  for (auto _ : state) seen = SeeSdlTicks(10.0, kServerSettleS);
+  if (seen.size() < 2) {
+    state.SkipWithError("the song did not start on the sound server");
+    return;
+  }
+  const double period = FittedPeriod(seen);
+  Report(state, seen, "", kPeriodS);
+  Report(state, seen, "own_pace_", period);
+  state.counters["pace"] = kPeriodS / period;
+  state.counters["ticks"] = static_cast<double>(seen.size());
+}
+BENCHMARK(BM_TickSpreadSoundServer)->ArgName("pipewire")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ExitPauseSoundServer(benchmark::State& state) {
+  const auto server = UseSoundServer(state);
+  if (server == nullptr) return;
+  std::vector<PauseTrace> traces;
+  for (auto _ : state) {
+    traces = TraceExitPauses(
+        [](kvt8::platform::Pc& pc, int) { return std::make_unique<CardOnOutput<kvt8::sound::SdlAudioOutput>>(pc); },
+        std::chrono::milliseconds(static_cast<int>(kServerSettleS * 1000)));
+  }
+  ReportPauses(state, traces, "", kPeriodS);
+  ReportPauseParts(state, traces, state.range(0) == 0 ? "PulseAudio" : "PipeWire");
+}
+BENCHMARK(BM_ExitPauseSoundServer)->ArgName("pipewire")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,18 +1,29 @@
 // When the frames of an audio stream are heard, from the moments its callbacks
 // run. A device plays at a steady rate and asks for each buffer when it has room
-// for it, one buffer ahead of the speaker; but the callback that fills the buffer
-// starts whenever the scheduler gets to it, a little late by a varying amount.
-// Taken one by one, those moments would move every tick with the scheduler's
-// jitter; so the clock predicts each buffer from the one before at the stream's
-// rate and moves the prediction only a fraction of the way to each new
-// observation. A steady device is followed to within a fraction of the jitter, a
-// device whose clock runs a little fast or slow is followed with a small constant
-// lag, and after a stall (a stopped process, a busy sound server) the clock starts
-// afresh from the next callback.
+// for it, ahead of the speaker by a steady amount; but the callback that fills
+// the buffer starts whenever the scheduler, or a sound server with buffers of its
+// own size to serve, gets to it: a little late, by a varying amount, sometimes by
+// far. Taken one by one, those moments would move every tick with that jitter, and
+// a sound server's pattern (say, five callbacks a little late and then one early)
+// would make a steady pace uneven.
 //
-// Threads: one (the audio thread).
+// So the clock keeps a model of the device: a straight line through what the
+// callbacks have shown, frames against time, fitted by least squares with the
+// older callbacks counting less and less (about twenty seconds' worth count), so
+// that its slope follows a device whose clock runs a little fast or slow and
+// each new callback moves it by very little: the ticks keep an even pace. Each
+// callback's word is clipped to a few milliseconds from the line, so that no one
+// callback pulls it far. A callback far later than the line says is taken as
+// late, not as news, unless the next ones say the same: then the device has
+// really moved on (it ran dry and started again), and the line moves with it, by
+// the least of their delays. After a
+// stall, or a callback far too early (a device restarted), the model starts
+// afresh from that callback.
+//
+// Threads: one (the audio thread). Never allocates.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,40 +33,106 @@ namespace kvt8::music {
 
 class PlayoutClock {
  public:
-  // A callback further than this from the prediction is a new start.
-  static constexpr platform::Nanoseconds kResync = std::chrono::milliseconds(20);
-  // The share of each observation's error taken into the prediction.
-  static constexpr std::int64_t kFollowDivisor = 16;
+  // A callback this much later than the model says is a late one.
+  static constexpr platform::Nanoseconds kLate = std::chrono::milliseconds(20);
+  // This many late ones in a row, or one this late, and the device has moved on.
+  static constexpr int kLateInARow = 3;
+  static constexpr platform::Nanoseconds kStall = std::chrono::milliseconds(200);
+  // A callback this much earlier than the model says: the device started anew.
+  static constexpr platform::Nanoseconds kEarly = std::chrono::milliseconds(20);
+  // How far one callback's word counts at most, from the line.
+  static constexpr double kClipNs = 5e6;
+  // Each callback's weight shrinks by 1/kMemory with every one that follows.
+  static constexpr double kMemory = 1024;
+  // Until this many callbacks since a start, the line keeps the nominal slope: a
+  // few callbacks' jitter would tilt it far.
+  static constexpr int kSettling = 32;
+  // A device further off its rate than this is taken as being at it.
+  static constexpr double kMostSlopeOff = 0.01;
 
   // Pre: frames_per_second > 0. `latency` is how long after its callback starts a
   // buffer's first frame is heard on a device that is on time.
   PlayoutClock(std::uint32_t frames_per_second, platform::Nanoseconds latency)
-      : rate_(frames_per_second), latency_(latency) {}
+      : nominal_ns_per_frame_(1e9 / frames_per_second), latency_(latency) {}
 
   // A callback for `frames` frames has started at `callback_at`: returns when its
   // first frame will be heard.
   platform::Nanoseconds Buffer(platform::Nanoseconds callback_at, std::size_t frames) {
-    const platform::Nanoseconds observed = callback_at + latency_;
-    platform::Nanoseconds heard = observed;
-    if (started_) {
-      const platform::Nanoseconds error = observed - next_;
-      if (error < kResync && error > -kResync) heard = next_ + error / kFollowDivisor;
+    const double observed = static_cast<double>((callback_at + latency_).count());
+    if (!started_) return Restart(observed, frames);
+    // The origin is where the line puts this buffer.
+    const double error = observed - origin_ns_;
+    if (error < -ToNs(kEarly) || error > ToNs(kStall)) return Restart(observed, frames);
+    if (error > ToNs(kLate)) {
+      // The least late of the run is the nearest to where the device has gone.
+      least_late_ = late_in_a_row_ == 0 ? error : std::min(least_late_, error);
+      if (++late_in_a_row_ < kLateInARow) return Advance(0, frames);
+      // Moved on: the whole line moves with it, the points with it (their y are
+      // from the origin), its slope kept.
+      late_in_a_row_ = 0;
+      origin_ns_ += least_late_;
+      return Advance(0, frames);
     }
-    started_ = true;
-    next_ = heard + FramesToTime(frames);
-    return heard;
+    late_in_a_row_ = 0;
+    ++observations_;
+    constexpr double kKeep = 1 - 1 / kMemory;
+    s0_ *= kKeep;
+    s1_ *= kKeep;
+    s2_ *= kKeep;
+    sy_ *= kKeep;
+    sxy_ *= kKeep;
+    // The new point, at x = 0.
+    s0_ += 1;
+    sy_ += std::clamp(error, -kClipNs, kClipNs);
+    const double det = s0_ * s2_ - s1_ * s1_;
+    if (observations_ >= kSettling && det > 0) {
+      slope_ = std::clamp((s0_ * sxy_ - s1_ * sy_) / det, -kMostSlopeOff * nominal_ns_per_frame_,
+                          kMostSlopeOff * nominal_ns_per_frame_);
+    }
+    return Advance((sy_ - slope_ * s1_) / s0_, frames);
   }
 
  private:
-  platform::Nanoseconds FramesToTime(std::uint64_t frames) const {
-    return platform::Nanoseconds(static_cast<std::int64_t>((frames / rate_) * 1'000'000'000 +
-                                                           (frames % rate_) * 1'000'000'000 / rate_));
+  static double ToNs(platform::Nanoseconds t) { return static_cast<double>(t.count()); }
+
+  platform::Nanoseconds Restart(double observed, std::size_t frames) {
+    started_ = true;
+    late_in_a_row_ = 0;
+    observations_ = 1;
+    slope_ = 0;
+    s0_ = 1;
+    s1_ = s2_ = sy_ = sxy_ = 0;
+    origin_ns_ = observed;
+    return Advance(0, frames);
   }
 
-  std::uint32_t rate_;
+  // This buffer is heard `offset` ns from the origin; the origin moves on to where
+  // the line puts the next buffer, and every point's coordinates with it (x in
+  // frames, y in ns from the origin along the nominal pace), so that the sums stay
+  // small.
+  platform::Nanoseconds Advance(double offset, std::size_t frames) {
+    const double heard = origin_ns_ + offset;
+    const double d = static_cast<double>(frames);
+    const double shift = offset + slope_ * d;  // off the nominal pace, at the next buffer
+    // x' = x - d, y' = y - shift.
+    sxy_ = sxy_ - shift * s1_ - d * sy_ + d * shift * s0_;
+    sy_ -= shift * s0_;
+    s2_ = s2_ - 2 * d * s1_ + d * d * s0_;
+    s1_ -= d * s0_;
+    origin_ns_ += nominal_ns_per_frame_ * d + shift;
+    return platform::Nanoseconds(static_cast<std::int64_t>(heard));
+  }
+
+  double nominal_ns_per_frame_;
   platform::Nanoseconds latency_;
   bool started_ = false;
-  platform::Nanoseconds next_{0};  // the next buffer's first frame, predicted
+  int late_in_a_row_ = 0;
+  double least_late_ = 0;  // of the late ones in a row, ns past the line
+  int observations_ = 0;   // since the last start
+  double origin_ns_ = 0;   // where the line puts the next buffer, host ns
+  double slope_ = 0;       // the device's ns per frame beyond the nominal
+  // Weighted sums over the callbacks since the start: of 1, x, x², y and xy.
+  double s0_ = 0, s1_ = 0, s2_ = 0, sy_ = 0, sxy_ = 0;
 };
 
 }  // namespace kvt8::music
