@@ -7,8 +7,9 @@
 //
 // HeldDownInViewer holds grey Down for a few seconds and lets the X server repeat
 // it: the frames per second while it repeats are the scroll rate a user sees, which
-// should be the server's repeat rate (25 a second by default), as long as that is
-// below the display's 70 frames a second.
+// should be the server's repeat rate (25 a second by default, the first argument 0;
+// otherwise every that many milliseconds), as long as that is below the display's 70
+// frames a second, and 70 where the repeats come faster.
 //
 //   build/bench/bench_window_key_latency
 #include <benchmark/benchmark.h>
@@ -75,8 +76,13 @@ void ViewerDownUp(benchmark::State& state) {
 
 void HeldDownInViewer(benchmark::State& state) {
   const milliseconds held(state.range(0));
+  const auto repeat_interval_ms = static_cast<int>(state.range(1));
   for (auto _ : state) {
     kvt8::bench::WindowOnXvfb reader("dummy");
+    if (repeat_interval_ms > 0 && !reader.SetRepeat(300, repeat_interval_ms)) {
+      state.SkipWithError("could not set the key repeat");
+      return;
+    }
     reader.TapAndWait("m");
     if (!reader.OpenLargestArticle()) {
       state.SkipWithError("could not open the article");
@@ -108,7 +114,12 @@ void HeldDownInViewer(benchmark::State& state) {
 
 BENCHMARK(MenuDownUp)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewerDownUp)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(HeldDownInViewer)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeldDownInViewer)
+    ->Args({5000, 0})
+    ->Args({5000, 20})
+    ->Args({5000, 8})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

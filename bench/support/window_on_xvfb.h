@@ -106,6 +106,9 @@ class WindowOnXvfb {
     Press(key);
     Release(key);
   }
+  // The server's key repeat (first repeat after `delay_ms`, then every `interval_ms`).
+  bool SetRepeat(int delay_ms, int interval_ms) { return keys_->SetRepeat(delay_ms, interval_ms); }
+
   // A tap, and the frame that shows it.
   bool TapAndWait(const std::string& key) {
     Tap(key);

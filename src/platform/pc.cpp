@@ -67,7 +67,9 @@ void Pc::WaitUntil(Done done, std::optional<Nanoseconds> deadline, bool wake_for
 void Pc::WaitRetrace() {
   const Nanoseconds boundary = host_.NextRetraceEnd(host_.Now(), last_retrace_end_);
   WaitUntil([&] { return host_.Now() >= boundary; }, boundary, false);
-  last_retrace_end_ = host_.Now();
+  // The frame's end, not when the wait returned: a wake-up that comes late does not
+  // push every later frame back, so a held key keeps the display's full rate.
+  last_retrace_end_ = boundary;
 }
 
 std::uint16_t Pc::ReadKey() {

@@ -150,7 +150,8 @@ class Pc final : public screen::VideoBios, private ScanCodeSink {
   bool cursor_visible_ = true;
   std::uint8_t border_colour_ = 0;
   bool display_taken_ = false;
-  // When the last retrace wait ended: the redraw after it began then.
+  // When the last retrace wait ended (as it was due to): the redraw after it began
+  // then.
   std::optional<Nanoseconds> last_retrace_end_;
 
   KeyboardBios bios_;

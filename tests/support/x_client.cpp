@@ -1,5 +1,6 @@
 #include "support/x_client.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -81,6 +82,15 @@ bool KeyInjector::Taps(const std::string& keysym_name, int count) {
   }
   XSync(x, False);
   return true;
+}
+
+bool KeyInjector::SetRepeat(int delay_ms, int interval_ms) {
+  auto* x = static_cast<Display*>(display_);
+  if (x == nullptr) return false;
+  const bool set = XkbSetAutoRepeatRate(x, XkbUseCoreKbd, static_cast<unsigned>(delay_ms),
+                                        static_cast<unsigned>(interval_ms)) != 0;
+  XSync(x, False);
+  return set;
 }
 
 }  // namespace kvt8::testing

@@ -40,6 +40,9 @@ class KeyInjector {
   // Taps the key `count` times (press, release) as fast as the server takes them,
   // and returns once the server has had them all.
   bool Taps(const std::string& keysym_name, int count);
+  // The server's key repeat: the first repeat `delay_ms` after the press, then one
+  // every `interval_ms` (XKB's AutoRepeat control).
+  bool SetRepeat(int delay_ms, int interval_ms);
 
  private:
   void* display_ = nullptr;
