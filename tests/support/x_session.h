@@ -122,8 +122,11 @@ class XvfbServer {
       ::dup2(null, 0);
       ::dup2(null, 1);
       ::dup2(null, 2);
+      // -noreset: by default the server resets when its last client leaves, and a
+      // client that connects meanwhile (the reader, while xdotool's polls come and
+      // go) has its connection dropped before it is set up.
       ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+               "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     ::close(fds[1]);
