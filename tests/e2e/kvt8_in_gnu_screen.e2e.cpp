@@ -52,7 +52,9 @@ class TmuxPane {
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
     const std::string screenrc = (folder_ / "screenrc").string();
     std::FILE* rc = std::fopen(screenrc.c_str(), "w");
-    std::fputs("startup_message off\nterm screen\nhardstatus off\n", rc);
+    // autodetach off: when tmux hangs up on it, screen ends with its window instead
+    // of living on detached (with a reader in it) after the test.
+    std::fputs("startup_message off\nterm screen\nhardstatus off\nautodetach off\n", rc);
     std::fclose(rc);
     std::string full = command;
     for (std::size_t at; (at = full.find("@SCREENRC@")) != std::string::npos;) full.replace(at, 10, screenrc);
@@ -64,6 +66,8 @@ class TmuxPane {
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
   ~TmuxPane() {
+    // A screen session started in the pane is told to quit before tmux goes.
+    Tmux("SCREENDIR=" + Quoted(folder_.string()) + " screen -X quit");
     Tmux("tmux -L " + socket_ + " kill-server");
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
