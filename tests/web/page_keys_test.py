@@ -65,17 +65,28 @@ class PageKeys(unittest.TestCase):
         b.press('Enter')
         b.press('Enter')
         b.wait_for('window.kvt8.screenText.includes("E D I T O R I A L")')
-        top = self.rows()
-        # Grey Up held at the top keeps Down from acting ...
-        b.key_down('ArrowUp')
-        b.press('ArrowDown')
-        time.sleep(0.3)
-        self.assertEqual(self.rows(), top)
-        # ... until the page loses the focus, which releases it.
-        b.eval("window.dispatchEvent(new Event('blur'))")
-        b.press('ArrowDown')
-        b.wait_for('window.kvt8.screenText !== ' + repr(top))
-
+        ways_out = {
+            'blur': "window.dispatchEvent(new Event('blur'))",
+            'tab hidden': "Object.defineProperty(document, 'visibilityState', "
+                          "{value: 'hidden', configurable: true});"
+                          "document.dispatchEvent(new Event('visibilitychange'));"
+                          "delete document.visibilityState;",
+        }
+        for name, lose_focus in ways_out.items():
+            with self.subTest(way=name):
+                b.press('Home')
+                time.sleep(0.2)
+                top = self.rows()
+                # Grey Up held at the top keeps Down from acting ...
+                b.key_down('ArrowUp')
+                b.press('ArrowDown')
+                time.sleep(0.3)
+                self.assertEqual(self.rows(), top)
+                # ... until the page loses the focus, which releases it.
+                b.eval(lose_focus)
+                b.press('ArrowDown')
+                b.wait_for('window.kvt8.screenText !== ' + repr(top))
+                b.key_up('ArrowUp')  # the browser's own release comes later
 
 if __name__ == '__main__':
     unittest.main()
