@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,9 +52,29 @@ std::string Fault(const std::string& folder, const std::string& include) {
   return kSharedFrontEndFolders.contains(front_end) ? "" : "one front end includes another";
 }
 
+// The path of a line `#include "folder/..."`, if the line is one (spaces allowed
+// around the `#`); std::regex would do it too, but GCC 12 warns inside it under the
+// sanitizers' optimisation.
+std::optional<std::string> QuotedInclude(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return std::nullopt;
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return std::nullopt;
+  const std::size_t quote = line.find_first_not_of(" \t", at + 7);
+  if (quote == at + 7 || quote == std::string::npos || line[quote] != '"') return std::nullopt;
+  const std::size_t end = line.find('"', quote + 1);
+  if (end == std::string::npos) return std::nullopt;
+  const std::string path = line.substr(quote + 1, end - quote - 1);
+  const std::size_t slash = path.find('/');
+  if (slash == 0 || slash == std::string::npos || slash + 1 == path.size()) return std::nullopt;
+  for (std::size_t i = 0; i < slash; ++i) {
+    if ((path[i] < 'a' || path[i] > 'z') && path[i] != '_') return std::nullopt;
+  }
+  return path;
+}
+
 TEST(Layers, EveryIncludeOfTheSourcesFollowsTheTable) {
   const fs::path src = fs::path(KVT8_SOURCE_DIR) / "src";
-  const std::regex include_line(R"(^\s*#\s*include\s+"([a-z_]+/[^"]+)\")");
   std::vector<std::string> faults;
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
@@ -68,10 +88,10 @@ TEST(Layers, EveryIncludeOfTheSourcesFollowsTheTable) {
     ++files;
     std::ifstream in(entry.path());
     for (std::string line; std::getline(in, line);) {
-      std::smatch match;
-      if (!std::regex_search(line, match, include_line)) continue;
-      const std::string fault = Fault(folder, match[1]);
-      if (!fault.empty()) faults.push_back(relative + ": " + match[1].str() + ": " + fault);
+      const std::optional<std::string> include = QuotedInclude(line);
+      if (!include) continue;
+      const std::string fault = Fault(folder, *include);
+      if (!fault.empty()) faults.push_back(relative + ": " + *include + ": " + fault);
     }
   }
   EXPECT_GT(files, 100) << "the sources were not found under " << src;
