@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The page at work in Debian's headless chromium: the CPU its renderer process
-takes over 10 s idle in the menu (no gesture yet, so no sound) and over 10 s with
-the song playing; the time from a key event to the frame it changes, drawn and then
+takes over 10 s idle in the menu (no gesture yet, so no sound, but the song's timer
+runs), over 10 s with the song playing and over 10 s with the music switched off; the time from a key event to the frame it changes, drawn and then
 shown at the browser's next animation frame; and the exit pause (the logo's frame to
 the hand-back) over N runs, after a click has started the sound and with Alt-X as
 the page's first gesture.
@@ -168,6 +168,10 @@ def main():
         drawn, shown = key_latency(browser, args.presses)
         print('key event to its frame on the canvas (menu bar moves): ' + describe(drawn))
         print('key event to the next animation frame after it: ' + describe(shown))
+        browser.press('KeyM')
+        time.sleep(1)
+        show_cpu(f'{args.seconds:g} s idle in the menu with the music switched off (M)',
+                 cpu_share(browser, args.seconds))
 
     for gesture_first, label in ((True, 'after a click started the sound'),
                                  (False, 'Alt-X the first gesture')):
