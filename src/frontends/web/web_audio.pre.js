@@ -51,14 +51,21 @@ Module.kvt8Audio = (() => {
   // When the program is to see the frames of the buffer that starts at context
   // time `playbackTime`, in performance.now() milliseconds: on the audio clock,
   // counted from the first buffer since the stream (re)started, which is seen at
-  // once. The buffers are then seen at the audio clock's own pace, one buffer
-  // ahead of the speaker, and the timer goes on from where the wall clock left it
-  // without the jump that the output's latency would put into it (the exit
-  // pause would grow by that much when the exit key is the page's first gesture).
+  // once. The buffers are then seen at the audio clock's own pace, ahead of the
+  // speaker by about the output's latency, and the timer goes on from where the
+  // wall clock left it without the jump that the latency would put into it (the
+  // exit pause would grow by that much when the exit key is the page's first
+  // gesture). A callback that comes later than its buffer was due moves the whole
+  // schedule later by that much, never earlier: its ticks are late once, and the
+  // callbacks after it, as late, no longer are.
   let anchor = null;
   function seenAtMs(playbackTime) {
-    if (anchor === null) anchor = { at: performance.now(), context: playbackTime };
-    return anchor.at + (playbackTime - anchor.context) * 1000;
+    const now = performance.now();
+    if (anchor === null) anchor = { at: now, context: playbackTime };
+    const seen = anchor.at + (playbackTime - anchor.context) * 1000;
+    if (seen >= now) return seen;
+    anchor.at += now - seen;
+    return now;
   }
 
   function onAudioProcess(event) {
