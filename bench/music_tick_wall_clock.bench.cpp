@@ -18,7 +18,7 @@
 //   BM_ExitPauseSoundServer         with a null sink: PulseAudio (pipewire:0) or
 //                                   PipeWire through its PulseAudio server
 //                                   (pipewire:1); the spread, and 50 exit pauses
-//                                   with Alt-X three seconds after the start
+//                                   with Alt-X eight seconds after the start
 //
 // Counters: percentiles of |seen - ideal| in ms; for the disk driver also against
 // a grid at the pace the driver really keeps (it paces itself with whole-ms sleeps
@@ -31,7 +31,7 @@
 // (key to logo, the last wait waking after its deadline, the wait's end to the
 // mode set), the pace at which each pause's ticks were shown and the pauses in
 // periods of that pace. Each run's parts go to standard error. Each takes real
-// time: about 10 s per spread, 70 s for each set of pauses (200 s on a sound
+// time: about 10 s per spread, 70 s for each set of pauses (450 s on a sound
 // server). The figures move with the machine's load: run it on a quiet machine.
 #include <benchmark/benchmark.h>
 
@@ -537,8 +537,10 @@ std::unique_ptr<kvt8::testing::PrivateSoundServer> UseSoundServer(benchmark::Sta
 }
 
 // A PulseAudio null sink takes about two seconds to play the first buffer of a
-// new stream; the ticks are looked at after that.
-constexpr double kServerSettleS = 3.0;
+// new stream, and its callbacks come in a pattern (blocks of the sink's own size)
+// that the playout clock needs a few seconds of to see through; the ticks are
+// looked at after that, as a reader's are after its first seconds.
+constexpr double kServerSettleS = 8.0;
 
 void BM_TickSpreadSoundServer(benchmark::State& state) {
   const auto server = UseSoundServer(state);

@@ -11,14 +11,16 @@
 // callbacks have shown, frames against time, fitted by least squares with the
 // older callbacks counting less and less (about twenty seconds' worth count), so
 // that its slope follows a device whose clock runs a little fast or slow and
-// each new callback moves it by very little: the ticks keep an even pace. Each
+// each new callback moves it by very little: the ticks keep an even pace. A slope
+// that the callbacks' own pattern could have drawn is taken only in part. Each
 // callback's word is clipped to a few milliseconds from the line, so that no one
 // callback pulls it far. A callback far later than the line says is taken as
 // late, not as news, unless the next ones say the same: then the device has
 // really moved on (it ran dry and started again), and the line moves with it, by
-// the least of their delays. After a
-// stall, or a callback far too early (a device restarted), the model starts
-// afresh from that callback.
+// the least of their delays. After a stall, or a callback far too early (a device
+// restarted), the model starts afresh from that callback. A new model settles in
+// a few seconds: within a millisecond at once, within a tenth of one once it has
+// seen a sound server's pattern through a few times.
 //
 // Threads: one (the audio thread). Never allocates.
 #pragma once
@@ -47,6 +49,9 @@ class PlayoutClock {
   // Until this many callbacks since a start, the line keeps the nominal slope: a
   // few callbacks' jitter would tilt it far.
   static constexpr int kSettling = 32;
+  // How many of its own standard errors a fitted slope must lie off the nominal
+  // one to be taken nearly whole.
+  static constexpr double kSureBy = 3;
   // A device further off its rate than this is taken as being at it.
   static constexpr double kMostSlopeOff = 0.01;
 
@@ -81,12 +86,23 @@ class PlayoutClock {
     s2_ *= kKeep;
     sy_ *= kKeep;
     sxy_ *= kKeep;
+    syy_ *= kKeep;
     // The new point, at x = 0.
+    const double y = std::clamp(error, -kClipNs, kClipNs);
     s0_ += 1;
-    sy_ += std::clamp(error, -kClipNs, kClipNs);
+    sy_ += y;
+    syy_ += y * y;
     const double det = s0_ * s2_ - s1_ * s1_;
     if (observations_ >= kSettling && det > 0) {
-      slope_ = std::clamp((s0_ * sxy_ - s1_ * sy_) / det, -kMostSlopeOff * nominal_ns_per_frame_,
+      const double fitted = (s0_ * sxy_ - s1_ * sy_) / det;
+      // A slope the callbacks' own pattern (a server's blocks) could have drawn
+      // is taken only in part: the fitted slope, shrunk by how sure the fit is
+      // of it (its square against its square plus (kSureBy x its error)²).
+      const double intercept = (sy_ - fitted * s1_) / s0_;
+      const double spread = std::max(0.0, syy_ - intercept * sy_ - fitted * sxy_) / s0_;
+      const double error_squared = kSureBy * kSureBy * spread * s0_ / det;
+      const double taken = fitted * fitted / (fitted * fitted + error_squared);
+      slope_ = std::clamp(fitted * taken, -kMostSlopeOff * nominal_ns_per_frame_,
                           kMostSlopeOff * nominal_ns_per_frame_);
     }
     return Advance((sy_ - slope_ * s1_) / s0_, frames);
@@ -101,7 +117,7 @@ class PlayoutClock {
     observations_ = 1;
     slope_ = 0;
     s0_ = 1;
-    s1_ = s2_ = sy_ = sxy_ = 0;
+    s1_ = s2_ = sy_ = sxy_ = syy_ = 0;
     origin_ns_ = observed;
     return Advance(0, frames);
   }
@@ -115,6 +131,7 @@ class PlayoutClock {
     const double d = static_cast<double>(frames);
     const double shift = offset + slope_ * d;  // off the nominal pace, at the next buffer
     // x' = x - d, y' = y - shift.
+    syy_ = syy_ - 2 * shift * sy_ + shift * shift * s0_;
     sxy_ = sxy_ - shift * s1_ - d * sy_ + d * shift * s0_;
     sy_ -= shift * s0_;
     s2_ = s2_ - 2 * d * s1_ + d * d * s0_;
@@ -131,8 +148,8 @@ class PlayoutClock {
   int observations_ = 0;   // since the last start
   double origin_ns_ = 0;   // where the line puts the next buffer, host ns
   double slope_ = 0;       // the device's ns per frame beyond the nominal
-  // Weighted sums over the callbacks since the start: of 1, x, x², y and xy.
-  double s0_ = 0, s1_ = 0, s2_ = 0, sy_ = 0, sxy_ = 0;
+  // Weighted sums over the callbacks since the start: of 1, x, x², y, xy and y².
+  double s0_ = 0, s1_ = 0, s2_ = 0, sy_ = 0, sxy_ = 0, syy_ = 0;
 };
 
 }  // namespace kvt8::music
