@@ -136,6 +136,12 @@ TickHandler* Pc::TickVector() {
   return tick_vector_;
 }
 
+void Pc::SetTickVectorPunctual(bool punctual) {
+  auto cli = DisableInterrupts();
+  if (punctual && !tick_vector_punctual_) SyncTimer();
+  tick_vector_punctual_ = punctual;
+}
+
 void Pc::SetExternalTickSource(bool external) {
   auto cli = DisableInterrupts();
   if (!external && external_ticks_.load()) {
@@ -230,9 +236,10 @@ std::optional<Nanoseconds> Pc::NextTickDeadline(bool always) {
     if (!always || held_count_ == 0) return std::nullopt;
     return held_ticks_[held_first_];
   }
-  // Without a hooked tick vector nothing needs the tick on time: the count catches up
-  // whenever it is read, so an idle program sleeps until a key arrives.
-  if (!always && tick_vector_ == nullptr) return std::nullopt;
+  // Without a hooked tick vector, or with one that need not be called on time,
+  // nothing needs the tick on time: the count catches up whenever it is read, so an
+  // idle program sleeps until a key arrives.
+  if (!always && (tick_vector_ == nullptr || !tick_vector_punctual_)) return std::nullopt;
   return clock_origin_ + TimeOfClocks(clocks_applied_ + timer_.ClocksUntilNextTick());
 }
 

@@ -6,8 +6,9 @@
 // then sleeps in Host::WaitForInput, so no wait burns CPU.
 //
 // Threads: every method runs on the program's thread, except RunTimerClocks,
-// ClocksUntilNextTick, SetExternalTickSource and DisableInterrupts, which the
-// sound side (its audio callback and its device watchdog) calls from its own.
+// ClocksUntilNextTick, SetExternalTickSource, SetTickVectorPunctual and
+// DisableInterrupts, which the sound side (its audio callback and its device
+// watchdog) calls from its own.
 #pragma once
 
 #include <array>
@@ -95,6 +96,14 @@ class Pc final : public screen::VideoBios, private ScanCodeSink {
   // previous one.
   TickHandler* SetTickVector(TickHandler* handler);
   TickHandler* TickVector();
+  // Whether the tick vector must be called on time (true at start). While it need
+  // not (a vector whose work nobody can see or hear yet), a wall-clock-driven timer
+  // wakes no waiting program for it: the ticks that fell due run, vector and count,
+  // when the program next reads the count or its wait ends for another reason, as
+  // after any stop. A wait for the count to change still ends on time. Switching
+  // back first brings the timer up to date, so the ticks owed reach the vector on
+  // the terms under which they fell due.
+  void SetTickVectorPunctual(bool punctual);
 
   // Holding the returned lock is running with interrupts disabled: no timer tick
   // runs until it is released; a tick that fell due meanwhile runs right after.
@@ -164,6 +173,7 @@ class Pc final : public screen::VideoBios, private ScanCodeSink {
   std::recursive_mutex interrupts_;
   TimerChip timer_;
   TickHandler* tick_vector_ = nullptr;
+  bool tick_vector_punctual_ = true;
   std::atomic<std::uint32_t> ticks_{0};
   std::atomic<bool> external_ticks_{false};
   std::atomic<int> tick_waiters_{0};

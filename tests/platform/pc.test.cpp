@@ -69,6 +69,46 @@ TEST(PcTimer, WaitForTickWakesForEachTickOfAHookedTimer) {
               17045.0 / 1193180.0);
 }
 
+// Counts the waits, to tell a program that sleeps until its key from one woken by
+// every tick.
+struct CountingWaitsHost final : HeadlessHost {
+  bool WaitForInput(ScanCodeSink& sink, std::optional<Nanoseconds> deadline) override {
+    ++waits;
+    return HeadlessHost::WaitForInput(sink, deadline);
+  }
+  int waits = 0;
+};
+
+TEST(PcTimer, AVectorThatNeedNotBeOnTimeWakesNoWaitAndMissesNoTick) {
+  CountingWaitsHost host;
+  Pc pc(host);
+  CountingTick hook;
+  pc.LoadTimerCount(17045);
+  pc.SetTickVector(&hook);
+  pc.SetTickVectorPunctual(false);
+  // Half a second in the menu: one sleep until the key, and the 35 ticks run after it.
+  host.QueueKeyPress(0x1C, false, milliseconds(500));
+  pc.ReadKey();
+  EXPECT_EQ(host.waits, 1);
+  EXPECT_EQ(hook.ticks, 35);
+  EXPECT_EQ(pc.TickCount(), 35u);
+
+  // A wait for the count still ends at the next tick's own moment.
+  pc.WaitForTickChange(pc.TickCount());
+  EXPECT_EQ(pc.TickCount(), 36u);
+  EXPECT_NEAR(std::chrono::duration<double>(host.Now()).count(), 36 * 17045.0 / 1193180.0, 1e-6);
+
+  // Switching back runs the ticks owed before it returns; then every tick wakes.
+  host.AdvanceClock(milliseconds(110));
+  pc.SetTickVectorPunctual(true);
+  EXPECT_EQ(hook.ticks, 43);
+  host.waits = 0;
+  host.QueueKeyPress(0x1C, false, milliseconds(500));
+  pc.ReadKey();
+  EXPECT_GE(host.waits, 35);
+  EXPECT_EQ(hook.ticks, 78);
+}
+
 TEST(PcKeyboard, ReadKeyShowsTheScreenThenSleepsUntilAKeyArrives) {
   HeadlessHost host;
   Pc pc(host);

@@ -22,7 +22,7 @@ int main() {
   kvt8::web::WebAudioOutput output;
   kvt8::music::StreamedSoundCard card(pc, output);
   // Until the page's first key press or click nobody can hear it: the song waits.
-  kvt8::web::HeldSong song(card);
+  kvt8::web::HeldSong song(card, pc);
   output.OnFirstHeard([&song] { song.Release(); });
   const int exit_status = kvt8::kit::RunReader(pc, song);
   host.Finish(exit_status);
