@@ -48,6 +48,22 @@ class PageSound(unittest.TestCase):
             browser.wait_for(f'window.kvt8.audioFramesRendered > {stopped}', timeout_s=5)
             browser.wait_for('window.kvt8.audioPeak > 0.02', timeout_s=5)
 
+    def test_the_buffers_are_seen_at_the_streams_own_pace(self):
+        # The callbacks run in steps of the device's buffers (40 or 50 ms apart for
+        # buffers of 42.7 ms): a buffer is seen a whole buffer after the one before
+        # it, or later after a late callback, never sooner.
+        with Browser() as browser:
+            browser.open_folder_page()
+            browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
+            browser.click_canvas()
+            browser.wait_for('window.kvt8.audioSeenAt.length >= 40', timeout_s=10)
+            seen = browser.eval('return window.kvt8.audioSeenAt')
+            buffer_ms = 2048 / 48
+            steps = [b - a for a, b in zip(seen, seen[1:])]
+            self.assertGreaterEqual(min(steps), buffer_ms - 0.1, steps)
+            # Mostly exactly one buffer apart.
+            exact = [s for s in steps if abs(s - buffer_ms) < 0.1]
+            self.assertGreater(len(exact), len(steps) * 3 // 4, steps)
 
     def exit_pause_s(self, browser):
         browser.open_folder_page()

@@ -14,10 +14,14 @@ Module.kvt8Audio = (() => {
   kvt8.audioPeak = 0;           // of the last buffer played
   kvt8.audioFramesRendered = 0;
   kvt8.audioHeard = false;      // a buffer has been rendered while the context ran
+  kvt8.audioSeenAt = [];        // when the latest buffers' first frames are seen
+  const kSeenKept = 64;
 
   const kBufferFrames = 2048;   // about 43 ms at 48 kHz
   const kWatchMs = 200;
   const kSilentMs = 1000;       // this long without a callback: stalled
+  const kMostDeviceStepMs = 50;
+  const kDriftSmoothing = 64;   // callbacks, about 3 s
 
   let context = null, node = null, gain = null;
   let rate = 48000;
@@ -48,21 +52,49 @@ Module.kvt8Audio = (() => {
     return true;
   }
 
-  // When the program is to see the frames of the buffer that starts at context
-  // time `playbackTime`, in performance.now() milliseconds: on the audio clock,
-  // counted from the first buffer since the stream (re)started, which is seen at
-  // once. The buffers are then seen at the audio clock's own pace, ahead of the
-  // speaker by about the output's latency, and the timer goes on from where the
-  // wall clock left it without the jump that the latency would put into it (the
-  // exit pause would grow by that much when the exit key is the page's first
-  // gesture). A callback that comes later than its buffer was due moves the whole
-  // schedule later by that much, never earlier: its ticks are late once, and the
-  // callbacks after it, as late, no longer are.
+  // When the program is to see the first frame of the next buffer of `frames`, in
+  // performance.now() milliseconds. The node's buffers follow one another in the
+  // stream without a gap, so their frames are counted at the stream's rate from
+  // the first buffer since the stream (re)started; not read from
+  // event.playbackTime, which the browser works out from where its audio thread is
+  // when the callback runs, in steps of the device's own buffers (10 ms here), so
+  // that ticks would come up to such a step early or late and an exit pause end
+  // short. Where the output tells when it plays what (getOutputTimestamp), the
+  // schedule follows the audio clock's drift against the page's. The first buffer
+  // is seen one device buffer after its callback (deviceStepMs), not when it is
+  // heard: the buffers are seen at the audio clock's pace, ahead of the speaker by
+  // about the output's latency, and the timer goes on from where the wall clock
+  // left it without the jump that the latency would put into it (the exit pause
+  // would grow by that much when the exit key is the page's first gesture). A
+  // callback later than its buffer was due moves the whole schedule later by as
+  // much, never earlier: no tick is due before its buffer is filled, so the count
+  // the program reads never lacks one that is due.
   let anchor = null;
-  function seenAtMs(playbackTime) {
+  function audioClockOffsetMs() {
+    if (!context.getOutputTimestamp) return null;
+    const stamp = context.getOutputTimestamp();
+    if (!(stamp.performanceTime > 0)) return null;
+    return stamp.performanceTime - stamp.contextTime * 1000;
+  }
+  // The audio thread runs the graph a device buffer at a time and posts a callback
+  // when one ends past a buffer of ours: callbacks run up to that late against the
+  // stream, so the schedule starts that much after the first one. Chromium gives it
+  // as baseLatency.
+  function deviceStepMs() {
+    const step = context.baseLatency * 1000;
+    return step > 0 && step <= kMostDeviceStepMs ? step : 0;
+  }
+  function seenAtMs(frames) {
     const now = performance.now();
-    if (anchor === null) anchor = { at: now, context: playbackTime };
-    const seen = anchor.at + (playbackTime - anchor.context) * 1000;
+    const offset = audioClockOffsetMs();
+    if (anchor === null) anchor = { at: now + deviceStepMs(), frames: 0, offset: offset, drift: 0 };
+    // The output's timestamps jitter by a few tenths of a millisecond: only their
+    // trend counts.
+    if (offset !== null && anchor.offset !== null) {
+      anchor.drift += (offset - anchor.offset - anchor.drift) / kDriftSmoothing;
+    }
+    const seen = anchor.at + anchor.frames * 1000 / rate + anchor.drift;
+    anchor.frames += frames;
     if (seen >= now) return seen;
     anchor.at += now - seen;
     return now;
@@ -88,7 +120,10 @@ Module.kvt8Audio = (() => {
       Module._kvt8_web_audio_heard();
     }
     const frames = out.length;
-    const samples = Module._kvt8_web_fill_audio(frames, seenAtMs(event.playbackTime));
+    const seenAt = seenAtMs(frames);
+    kvt8.audioSeenAt.push(seenAt);
+    if (kvt8.audioSeenAt.length > kSeenKept) kvt8.audioSeenAt.shift();
+    const samples = Module._kvt8_web_fill_audio(frames, seenAt);
     if (!samples) {
       left.fill(0);
       right.fill(0);

@@ -128,9 +128,9 @@ bool WebHost::WaitForInput(platform::ScanCodeSink& sink,
     if (deadline) {
       const platform::Nanoseconds left = *deadline - Now();
       if (left.count() <= 0) return false;
-      // The browser's timers count whole milliseconds: round up, so the wait never
-      // ends before its deadline (and loops once more when it would).
-      timeout_ms = std::ceil(static_cast<double>(left.count()) / 1e6);
+      // To the page's clock's own resolution: the page's side ends the wait at that
+      // moment, not at the next whole millisecond (web_page.pre.js).
+      timeout_ms = static_cast<double>(left.count()) / 1e6;
     }
     PageWait(timeout_ms);
   }

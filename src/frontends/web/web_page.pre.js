@@ -227,14 +227,43 @@ Module.kvt8Page = (() => {
   }
 
   // The program's wait: until a key, a wake or `timeoutMs` (none when negative);
-  // `done` resumes the program. Called only from Asyncify's sleep.
+  // `done` resumes the program. Called only from Asyncify's sleep. The browser's
+  // timers count whole milliseconds and run a little late: a tick the program waits
+  // for would be seen up to a millisecond or two after it is due. So the timer is
+  // set to fire just before the deadline, and the rest is waited out in message
+  // hops, which (unlike timers set from a timer) the browser does not hold back.
+  const kTimerLateMs = 0.3;
+  const hops = new MessageChannel();
+  let hopDone = null;
+  hops.port1.onmessage = () => {
+    const next = hopDone;
+    hopDone = null;
+    if (next) next();
+  };
   function wait(timeoutMs, done) {
     let timer = null;
-    waiter = () => {
+    const deadline = performance.now() + timeoutMs;
+    const mine = () => {
       if (timer !== null) clearTimeout(timer);
+      timer = null;
+      hopDone = null;
       done();
     };
-    if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
+    waiter = mine;
+    if (timeoutMs < 0) return;
+    const hop = () => {
+      hopDone = due;
+      hops.port2.postMessage(0);
+    };
+    const due = () => {
+      timer = null;
+      if (waiter !== mine) return;
+      if (performance.now() >= deadline) wake();
+      else hop();
+    };
+    const early = Math.floor(timeoutMs - kTimerLateMs);
+    if (early >= 1) timer = setTimeout(due, early);
+    else hop();
   }
 
   return { init, putBand, border, text, cursor, handBack, finish, wait, wake };
