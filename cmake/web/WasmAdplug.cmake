@@ -68,7 +68,7 @@ target_link_libraries(kvt8_wasm_adplug PUBLIC kvt8_wasm_binio)
 # Third-party code: its own warnings are not ours to fix. It is written for the C++
 # of its day (`register` variables), as Debian's g++ still takes it.
 foreach(lib kvt8_wasm_binio kvt8_wasm_adplug)
-  target_compile_options(${lib} PRIVATE -w -O2)
+  target_compile_options(${lib} PRIVATE -w -O3)
   set_target_properties(${lib} PROPERTIES CXX_STANDARD 14 CXX_EXTENSIONS ON)
 endforeach()
 
