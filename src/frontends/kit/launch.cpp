@@ -28,10 +28,34 @@ void Print(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
+// The usage line as --help shows it: wrapped to a terminal's 80 columns between
+// options, each further line lined up under the first option.
+std::string WrappedUsage(const std::string& line) {
+  constexpr std::size_t kColumns = 80;
+  std::size_t end = line.find(" [");
+  if (end == std::string::npos) return line + "\n";
+  const std::string indent(end + 1, ' ');
+  std::string text = line.substr(0, end);
+  std::size_t column = text.size();
+  while (end != std::string::npos) {
+    const std::size_t next = line.find(" [", end + 1);
+    const std::string option = line.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
+    if (column + 1 + option.size() > kColumns) {
+      text += "\n" + indent + option;
+      column = indent.size() + option.size();
+    } else {
+      text += " " + option;
+      column += 1 + option.size();
+    }
+    end = next;
+  }
+  return text + "\n";
+}
+
 }  // namespace
 
 std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& installed_folder) {
-  std::string text = UsageLine(front_end.program, front_end.options) + "\n";
+  std::string text = WrappedUsage(UsageLine(front_end.program, front_end.options));
   text += std::string(front_end.summary) + "\n\nOptions:\n";
   text += OptionsHelp(front_end.options);
   text += "\n" + KeysForHelp(front_end.own_keys);
@@ -44,8 +68,8 @@ std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& ins
           "\n";
   text += "--where shows which one is used.\n";
   text += "\nExit status: " + std::to_string(kReaderEndedExit) + " when the reader ends, " +
-          std::to_string(kUsageExit) + " for a bad command line, " +
-          std::to_string(kCannotStartExit) + " when it cannot start,\n" +
+          std::to_string(kUsageExit) + " for a bad command line,\n" +
+          std::to_string(kCannotStartExit) + " when it cannot start, " +
           std::to_string(kOutputFailedExit) + " when the credits cannot be written.\n";
   return text;
 }

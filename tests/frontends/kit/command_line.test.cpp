@@ -1,8 +1,10 @@
 #include "frontends/kit/command_line.h"
+#include "frontends/kit/launch.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,16 @@ TEST(CommandLine, OptionsHelpLinesUpEveryHelpText) {
             "  --where         show the folder the articles are read from and exit\n"
             "  --magazine DIR  read the articles from DIR\n"
             "  --utf8          send UTF-8 whatever the locale says\n");
+}
+
+// --help is read in a terminal of 80 columns: no line of it may wrap there.
+TEST(CommandLine, HelpFitsAnEightyColumnTerminal) {
+  const OptionSpec own[] = {{"square-pixels", "", "show the text mode's pixels square, not the 4:3 picture"}};
+  const FrontEnd front_end{"kvt8-window", "Reads the magazine in a window, as a VGA text screen.", own, {}};
+  std::istringstream help(HelpText(front_end, "/usr/share/games/kvt8/magazine"));
+  int lines = 0;
+  for (std::string line; std::getline(help, line); ++lines) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_GT(lines, 20);
 }
 
 TEST(CommandLine, SmallPositiveNumbers) {
