@@ -294,12 +294,11 @@ std::vector<double> SeeSdlTicks(double seconds, double settle = 1.0) {
   return seen;
 }
 
-void BM_TickSpreadSdlDisk(benchmark::State& state) {
-  UseDiskAudio();
-  std::vector<double> seen;
-  for (auto _ : state) seen = SeeSdlTicks(10.0);
+// The ticks' spread against the 70 Hz grid and against their own fitted pace, or
+// `no_song` when fewer than two ticks were seen.
+void ReportSpread(benchmark::State& state, const std::vector<double>& seen, const char* no_song) {
   if (seen.size() < 2) {
-    state.SkipWithError("the song did not start on SDL's disk driver");
+    state.SkipWithError(no_song);
     return;
   }
   const double period = FittedPeriod(seen);
@@ -307,6 +306,13 @@ void BM_TickSpreadSdlDisk(benchmark::State& state) {
   Report(state, seen, "own_pace_", period);
   state.counters["pace"] = kPeriodS / period;
   state.counters["ticks"] = static_cast<double>(seen.size());
+}
+
+void BM_TickSpreadSdlDisk(benchmark::State& state) {
+  UseDiskAudio();
+  std::vector<double> seen;
+  for (auto _ : state) seen = SeeSdlTicks(10.0);
+  ReportSpread(state, seen, "the song did not start on SDL's disk driver");
 }
 BENCHMARK(BM_TickSpreadSdlDisk)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -547,15 +553,7 @@ void BM_TickSpreadSoundServer(benchmark::State& state) {
   if (server == nullptr) return;
   std::vector<double> seen;
   for (auto _ : state) seen = SeeSdlTicks(10.0, kServerSettleS);
-  if (seen.size() < 2) {
-    state.SkipWithError("the song did not start on the sound server");
-    return;
-  }
-  const double period = FittedPeriod(seen);
-  Report(state, seen, "", kPeriodS);
-  Report(state, seen, "own_pace_", period);
-  state.counters["pace"] = kPeriodS / period;
-  state.counters["ticks"] = static_cast<double>(seen.size());
+  ReportSpread(state, seen, "the song did not start on the sound server");
 }
 BENCHMARK(BM_TickSpreadSoundServer)->ArgName("pipewire")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -11,6 +11,7 @@
 #include "music/fake_music_player.h"
 #include "platform/pc_keys.h"
 #include "support/headless_host.h"
+#include "support/program_script.h"
 
 namespace kvt8::frame {
 namespace {
@@ -50,12 +51,7 @@ TEST_P(EndNow, StopsTheMusicSetsModeThreeAndPrintsTheCreditsAtOnce) {
   Program program(pc, data::Shipped(), card);
   host.QueueBytes(GetParam().bytes);
 
-  int exit_code = -1;
-  try {
-    program.Run();
-  } catch (const platform::ProgramTerminated& end) {
-    exit_code = end.exit_code;
-  }
+  const int exit_code = testing::RunToEnd(program);
 
   EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(program.Menus().Depth(), GetParam().menu_depth);

@@ -16,6 +16,7 @@
 #include "music/streamed_sound_card.h"
 #include "platform/pc_keys.h"
 #include "support/headless_host.h"
+#include "support/program_script.h"
 
 namespace kvt8::music {
 namespace {
@@ -41,12 +42,7 @@ TEST_P(ExitPause, LastsSixtyFiveTicksOfTheTimer) {
   frame::Program program(pc, data::Shipped(), player);
   if (c.switch_off_first) host.QueueKeyPress(kM);
   host.QueueBytes({kAlt, kX, kX | 0x80, kAlt | 0x80}, std::chrono::milliseconds(500));
-  int exit_code = -1;
-  try {
-    program.Run();
-  } catch (const platform::ProgramTerminated& end) {
-    exit_code = end.exit_code;
-  }
+  const int exit_code = testing::RunToEnd(program);
   EXPECT_EQ(exit_code, 0);
   const double pause_s = std::chrono::duration<double>(host.LastModeSetAt()).count() - 0.5;
   EXPECT_GE(pause_s, 64 * c.period_clocks / kInputHz);

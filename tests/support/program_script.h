@@ -25,4 +25,13 @@ inline std::optional<int> RunScripted(frame::Program& program, bool& started) {
   }
 }
 
+// Runs the whole program until it ends, and gives its exit code.
+inline int RunToEnd(frame::Program& program) {
+  try {
+    program.Run();
+  } catch (const platform::ProgramTerminated& end) {
+    return end.exit_code;
+  }
+}
+
 }  // namespace kvt8::testing
