@@ -53,6 +53,16 @@ class Pty {
   int slave_ = -1;
 };
 
+// The start-up negotiation on `device`, the terminal answering with `answers`;
+// the keys typed meanwhile go to `typed`.
+KeyboardMode Negotiate(Pty& pty, TerminalDevice& device, const std::string& answers,
+                       std::vector<KeyEvent>& typed) {
+  device.TakeInput();
+  pty.Type(answers);
+  KeyParser parser;
+  return NegotiateKeyboardMode(device, parser, -1, SteadyNow, typed);
+}
+
 // The start-up query: the kitty flags, the modes the reader changes (DECRQM), the
 // device attributes; and the reader's modes, set only once it is answered.
 const std::string kStartupQuery = "\x1b[?u\x1b[?1049$p\x1b[?25$p\x1b[?7$p\x1b[?66$p\x1b[?1036$p\x1b[c";
@@ -88,11 +98,8 @@ TEST(KeyboardNegotiation, TheAnswerChoosesTheModeAndTypedKeysAreKept) {
   for (const Case& c : cases) {
     Pty pty;
     TerminalDevice device(pty.TakeSlave());
-    device.TakeInput();
-    pty.Type(c.answers);
-    KeyParser parser;
     std::vector<KeyEvent> typed;
-    EXPECT_EQ(NegotiateKeyboardMode(device, parser, -1, SteadyNow, typed), c.mode) << c.name;
+    EXPECT_EQ(Negotiate(pty, device, c.answers, typed), c.mode) << c.name;
     EXPECT_EQ(device.GetKeyboardMode(), c.mode) << c.name;
     EXPECT_EQ(pty.Written(), c.written) << c.name;
     EXPECT_EQ(typed, c.typed) << c.name;
@@ -172,11 +179,8 @@ TEST(TerminalModes, EachGoesBackAsTheTerminalReportedIt) {
   for (const Case& c : cases) {
     Pty pty;
     TerminalDevice device(pty.TakeSlave());
-    device.TakeInput();
-    pty.Type(c.answers);
-    KeyParser parser;
     std::vector<KeyEvent> typed;
-    NegotiateKeyboardMode(device, parser, -1, SteadyNow, typed);
+    Negotiate(pty, device, c.answers, typed);
     EXPECT_EQ(device.LeaveBytes(), c.given_back) << c.name;
     pty.Written();
     TerminalDevice::RestoreFromSignalHandler();  // a crash
