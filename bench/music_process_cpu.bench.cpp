@@ -3,7 +3,6 @@
 // SDL's disk driver into /dev/null (which paces itself like a device). The counter
 // core_percent is user + system time over wall time; the target is below 5.
 #include <benchmark/benchmark.h>
-
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -52,8 +51,10 @@ void BM_IdleMenuWithMusic(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     Drain(master, 30.0);
     const long after = ProcessCpuTicks(pid);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    percent = 100.0 * static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    percent = 100.0 * static_cast<double>(after - before) /
+              static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall;
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -33,9 +33,8 @@
 // periods of that pace. Each run's parts go to standard error. Each takes real
 // time: about 10 s per spread, 70 s for each set of pauses (450 s on a sound
 // server). The figures move with the machine's load: run it on a quiet machine.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
@@ -85,10 +84,12 @@ class RealTimeHost final : public kvt8::platform::Host {
   void Present(const kvt8::screen::TextScreen&) override {
     if (keys_delivered_at_ != Nanoseconds{0} && logo_at_ == Nanoseconds{0}) logo_at_ = Now();
   }
-  bool WaitForInput(kvt8::platform::ScanCodeSink& sink, std::optional<Nanoseconds> deadline) override {
+  bool WaitForInput(kvt8::platform::ScanCodeSink& sink,
+                    std::optional<Nanoseconds> deadline) override {
     const bool woke = WaitForInputOrKeys(sink, deadline);
     if (keys_delivered_at_ != Nanoseconds{0}) {
-      if (deadline && (deadlines_.empty() || deadlines_.back() != *deadline)) deadlines_.push_back(*deadline);
+      if (deadline && (deadlines_.empty() || deadlines_.back() != *deadline))
+        deadlines_.push_back(*deadline);
       last_deadline_ = deadline;
       last_return_at_ = Now();
     }
@@ -125,7 +126,8 @@ class RealTimeHost final : public kvt8::platform::Host {
     if (!keys_.empty()) until = until ? std::min(*until, keys_at_) : keys_at_;
     const auto woken = [&] { return woken_; };
     if (until) {
-      cv_.wait_until(lock, Clock::time_point(std::chrono::duration_cast<Clock::duration>(*until)), woken);
+      cv_.wait_until(lock, Clock::time_point(std::chrono::duration_cast<Clock::duration>(*until)),
+                     woken);
     } else {
       cv_.wait(lock, woken);
     }
@@ -179,7 +181,8 @@ double Percentile(std::vector<double> values, double p) {
 // |seen - grid| in ms for a grid of `period` s whose start is the median offset.
 std::vector<double> Deviations(const std::vector<double>& seen, double period) {
   std::vector<double> offsets;
-  for (std::size_t k = 0; k < seen.size(); ++k) offsets.push_back(seen[k] - static_cast<double>(k) * period);
+  for (std::size_t k = 0; k < seen.size(); ++k)
+    offsets.push_back(seen[k] - static_cast<double>(k) * period);
   const double start = Percentile(offsets, 0.5);
   std::vector<double> deviations;
   for (double o : offsets) deviations.push_back(std::abs(o - start) * 1000.0);
@@ -200,7 +203,8 @@ double FittedPeriod(const std::vector<double>& seen) {
   return (n * skt - sk * st) / (n * skk - sk * sk);
 }
 
-void Report(benchmark::State& state, const std::vector<double>& seen, const char* prefix, double period) {
+void Report(benchmark::State& state, const std::vector<double>& seen, const char* prefix,
+            double period) {
   const std::vector<double> d = Deviations(seen, period);
   state.counters[std::string(prefix) + "p50_ms"] = Percentile(d, 0.50);
   state.counters[std::string(prefix) + "p99_ms"] = Percentile(d, 0.99);
@@ -208,7 +212,9 @@ void Report(benchmark::State& state, const std::vector<double>& seen, const char
 }
 
 struct SilentSource final : kvt8::music::FrameSource {
-  void Render(std::int16_t* stereo, std::size_t frames) override { std::fill_n(stereo, 2 * frames, 0); }
+  void Render(std::int16_t* stereo, std::size_t frames) override {
+    std::fill_n(stereo, 2 * frames, 0);
+  }
 };
 
 // How late SDL's audio thread starts a callback after the device asked for it: it
@@ -224,7 +230,8 @@ Nanoseconds CallbackLateness(std::mt19937& random) {
   return std::chrono::microseconds(late_us);
 }
 
-const auto kBufferLength = Nanoseconds(static_cast<std::int64_t>(kBufferFrames * 1'000'000'000ull / kRateHz));
+const auto kBufferLength =
+    Nanoseconds(static_cast<std::int64_t>(kBufferFrames * 1'000'000'000ull / kRateHz));
 
 // A device that asks for a buffer every 1,024 frames exactly, on the real clock:
 // heard 0, each tick shown at its callback; heard 1, when its frame is heard, one
@@ -256,8 +263,10 @@ void BM_TickSpreadSimulated(benchmark::State& state) {
           driver.Fill(buffer.data(), kBufferFrames, playout.Buffer(host.Now(), kBufferFrames));
         } else {
           std::this_thread::sleep_until(next);
-          if (heard == 1) driver.Fill(buffer.data(), kBufferFrames, host.Now() + kBufferLength);
-          else driver.Fill(buffer.data(), kBufferFrames);
+          if (heard == 1)
+            driver.Fill(buffer.data(), kBufferFrames, host.Now() + kBufferLength);
+          else
+            driver.Fill(buffer.data(), kBufferFrames);
         }
         next += kBufferLength;
       }
@@ -269,7 +278,13 @@ void BM_TickSpreadSimulated(benchmark::State& state) {
   Report(state, seen, "", kPeriodS);
   state.counters["ticks"] = static_cast<double>(seen.size());
 }
-BENCHMARK(BM_TickSpreadSimulated)->ArgName("heard")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TickSpreadSimulated)
+    ->ArgName("heard")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void UseDiskAudio() {
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -350,7 +365,8 @@ class SimulatedOutput final : public kvt8::music::AudioOutput {
     auto asks_at = Clock::now();
     while (!stop_.load()) {
       std::this_thread::sleep_until(asks_at + CallbackLateness(random_));
-      source_->RenderAudio(buffer.data(), kBufferFrames, playout.Buffer(source_->Now(), kBufferFrames));
+      source_->RenderAudio(buffer.data(), kBufferFrames,
+                           playout.Buffer(source_->Now(), kBufferFrames));
       asks_at += kBufferLength;
     }
   }
@@ -365,7 +381,8 @@ class SimulatedOutput final : public kvt8::music::AudioOutput {
 template <typename Output>
 struct CardOnOutput {
   template <typename... Args>
-  CardOnOutput(kvt8::platform::Pc& pc, Args&&... args) : output(std::forward<Args>(args)...), card(pc, output) {}
+  CardOnOutput(kvt8::platform::Pc& pc, Args&&... args)
+      : output(std::forward<Args>(args)...), card(pc, output) {}
   Output output;
   kvt8::music::StreamedSoundCard card;
 };
@@ -374,11 +391,11 @@ double Seconds(Nanoseconds t) { return std::chrono::duration<double>(t).count();
 
 // One exit pause as the host saw it, host times in seconds.
 struct PauseTrace {
-  double keys;      // Alt-X delivered
-  double logo;      // the logo shown: the program has noted the tick count
-  double due;       // its last tick due to be seen (its last wait's deadline), or NaN
-  double returned;  // its last wait over
-  double mode_set;  // the screen handed back
+  double keys;        // Alt-X delivered
+  double logo;        // the logo shown: the program has noted the tick count
+  double due;         // its last tick due to be seen (its last wait's deadline), or NaN
+  double returned;    // its last wait over
+  double mode_set;    // the screen handed back
   double shown_pace;  // nominal / the period the pause's ticks were shown at
 };
 
@@ -408,8 +425,8 @@ double ShownPace(const std::vector<Nanoseconds>& due) {
 // that falls anywhere within a tick period and a callback, the pause traced by the
 // host. `make_card` gives the run's sound card for its Pc.
 template <typename MakeCard>
-std::vector<PauseTrace> TraceExitPauses(MakeCard make_card,
-                                        std::chrono::milliseconds lead = std::chrono::milliseconds(400)) {
+std::vector<PauseTrace> TraceExitPauses(
+    MakeCard make_card, std::chrono::milliseconds lead = std::chrono::milliseconds(400)) {
   constexpr int kRuns = 50;
   using kvt8::platform::scan::kAlt, kvt8::platform::scan::kX;
   std::vector<PauseTrace> traces;
@@ -425,10 +442,12 @@ std::vector<PauseTrace> TraceExitPauses(MakeCard make_card,
       program.Run();
     } catch (const kvt8::platform::ProgramTerminated&) {
     }
-    const bool slept_to_deadline = host.LastDeadline() && host.LastReturnAt() >= *host.LastDeadline();
+    const bool slept_to_deadline =
+        host.LastDeadline() && host.LastReturnAt() >= *host.LastDeadline();
     traces.push_back({Seconds(host.KeysDeliveredAt()), Seconds(host.LogoAt()),
                       slept_to_deadline ? Seconds(*host.LastDeadline()) : std::nan(""),
-                      Seconds(host.LastReturnAt()), Seconds(host.LastModeSetAt()), ShownPace(host.Deadlines())});
+                      Seconds(host.LastReturnAt()), Seconds(host.LastModeSetAt()),
+                      ShownPace(host.Deadlines())});
   }
   return traces;
 }
@@ -437,14 +456,14 @@ std::vector<PauseTrace> TraceExitPauses(MakeCard make_card,
 // (what the user sees) and from the logo to the mode set (the pause itself, without
 // the way from the key to it); how many lie within 64 to 65, the shortest and the
 // longest. `prefix` names the period.
-void ReportPauses(benchmark::State& state, const std::vector<PauseTrace>& traces, const std::string& prefix,
-                  double period) {
+void ReportPauses(benchmark::State& state, const std::vector<PauseTrace>& traces,
+                  const std::string& prefix, double period) {
   const auto report = [&](const std::string& name, auto from) {
     std::vector<double> pauses;
     for (const PauseTrace& t : traces) pauses.push_back((t.mode_set - from(t)) / period);
     const auto [least, most] = std::minmax_element(pauses.begin(), pauses.end());
-    state.counters[name + "within_64_65"] = static_cast<double>(
-        std::count_if(pauses.begin(), pauses.end(), [](double p) { return p >= 64.0 && p <= 65.0; }));
+    state.counters[name + "within_64_65"] = static_cast<double>(std::count_if(
+        pauses.begin(), pauses.end(), [](double p) { return p >= 64.0 && p <= 65.0; }));
     state.counters[name + "shortest_periods"] = *least;
     state.counters[name + "longest_periods"] = *most;
   };
@@ -458,16 +477,18 @@ void ReportPauses(benchmark::State& state, const std::vector<PauseTrace>& traces
 // pace at which a pause's ticks were shown (a device whose clock is slow shows
 // them slowly, and the pause lasts as much longer), and how many pauses lie within
 // 64 to 65 periods of that pace.
-void ReportPauseParts(benchmark::State& state, const std::vector<PauseTrace>& traces, const char* what) {
+void ReportPauseParts(benchmark::State& state, const std::vector<PauseTrace>& traces,
+                      const char* what) {
   double worst_key_ms = 0, worst_wake_ms = 0, worst_end_ms = 0, slowest = 2, fastest = 0;
-  std::fprintf(stderr,
-               "%s: key>logo ms, logo>due periods, due>woken ms, woken>mode ms, pause periods, shown pace\n",
-               what);
+  std::fprintf(
+      stderr,
+      "%s: key>logo ms, logo>due periods, due>woken ms, woken>mode ms, pause periods, shown pace\n",
+      what);
   for (const PauseTrace& t : traces) {
     const double key_ms = (t.logo - t.keys) * 1e3, wake_ms = (t.returned - t.due) * 1e3,
                  end_ms = (t.mode_set - t.returned) * 1e3;
-    std::fprintf(stderr, "  %.3f %.3f %.3f %.3f %.3f %.4f\n", key_ms, (t.due - t.logo) / kPeriodS, wake_ms, end_ms,
-                 (t.mode_set - t.keys) / kPeriodS, t.shown_pace);
+    std::fprintf(stderr, "  %.3f %.3f %.3f %.3f %.3f %.4f\n", key_ms, (t.due - t.logo) / kPeriodS,
+                 wake_ms, end_ms, (t.mode_set - t.keys) / kPeriodS, t.shown_pace);
     slowest = std::min(slowest, t.shown_pace);
     fastest = std::max(fastest, t.shown_pace);
     worst_key_ms = std::max(worst_key_ms, key_ms);
@@ -479,8 +500,8 @@ void ReportPauseParts(benchmark::State& state, const std::vector<PauseTrace>& tr
   state.counters["wait_end_to_mode_set_max_ms"] = worst_end_ms;
   // Each pause in the periods at which its own ticks were shown: within 64 to 65
   // when all that stretches it is the device's clock, not the way to or from it.
-  state.counters["shown_periods_within_64_65"] = static_cast<double>(
-      std::count_if(traces.begin(), traces.end(), [](const PauseTrace& t) {
+  state.counters["shown_periods_within_64_65"] =
+      static_cast<double>(std::count_if(traces.begin(), traces.end(), [](const PauseTrace& t) {
         const double p = (t.mode_set - t.keys) / kPeriodS * t.shown_pace;
         return p >= 64.0 && p <= 65.0;
       }));
@@ -492,10 +513,9 @@ void ReportPauseParts(benchmark::State& state, const std::vector<PauseTrace>& tr
 void BM_ExitPauseSimulated(benchmark::State& state) {
   std::vector<PauseTrace> traces;
   for (auto _ : state) {
-    traces = TraceExitPauses(
-        [](kvt8::platform::Pc& pc, int run) {
-          return std::make_unique<CardOnOutput<SimulatedOutput>>(pc, 100u + static_cast<unsigned>(run));
-        });
+    traces = TraceExitPauses([](kvt8::platform::Pc& pc, int run) {
+      return std::make_unique<CardOnOutput<SimulatedOutput>>(pc, 100u + static_cast<unsigned>(run));
+    });
   }
   ReportPauses(state, traces, "", kPeriodS);
   ReportPauseParts(state, traces, "simulated device");
@@ -514,8 +534,9 @@ void BM_ExitPauseSdlDisk(benchmark::State& state) {
   const double driver_period = FittedPeriod(paced);
   std::vector<PauseTrace> traces;
   for (auto _ : state) {
-    traces = TraceExitPauses(
-        [](kvt8::platform::Pc& pc, int) { return std::make_unique<CardOnOutput<kvt8::sound::SdlAudioOutput>>(pc); });
+    traces = TraceExitPauses([](kvt8::platform::Pc& pc, int) {
+      return std::make_unique<CardOnOutput<kvt8::sound::SdlAudioOutput>>(pc);
+    });
   }
   ReportPauses(state, traces, "", kPeriodS);
   // The same pauses counted in the periods the driver really keeps: the timer
@@ -538,7 +559,8 @@ std::unique_ptr<kvt8::testing::PrivateSoundServer> UseSoundServer(benchmark::Sta
     state.SkipWithError(server->Failure().c_str());
     return nullptr;
   }
-  for (const auto& [name, value] : server->ClientEnvironment()) ::setenv(name.c_str(), value.c_str(), 1);
+  for (const auto& [name, value] : server->ClientEnvironment())
+    ::setenv(name.c_str(), value.c_str(), 1);
   return server;
 }
 
@@ -555,7 +577,12 @@ void BM_TickSpreadSoundServer(benchmark::State& state) {
   for (auto _ : state) seen = SeeSdlTicks(10.0, kServerSettleS);
   ReportSpread(state, seen, "the song did not start on the sound server");
 }
-BENCHMARK(BM_TickSpreadSoundServer)->ArgName("pipewire")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TickSpreadSoundServer)
+    ->ArgName("pipewire")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_ExitPauseSoundServer(benchmark::State& state) {
   const auto server = UseSoundServer(state);
@@ -563,13 +590,20 @@ void BM_ExitPauseSoundServer(benchmark::State& state) {
   std::vector<PauseTrace> traces;
   for (auto _ : state) {
     traces = TraceExitPauses(
-        [](kvt8::platform::Pc& pc, int) { return std::make_unique<CardOnOutput<kvt8::sound::SdlAudioOutput>>(pc); },
+        [](kvt8::platform::Pc& pc, int) {
+          return std::make_unique<CardOnOutput<kvt8::sound::SdlAudioOutput>>(pc);
+        },
         std::chrono::milliseconds(static_cast<int>(kServerSettleS * 1000)));
   }
   ReportPauses(state, traces, "", kPeriodS);
   ReportPauseParts(state, traces, state.range(0) == 0 ? "PulseAudio" : "PipeWire");
 }
-BENCHMARK(BM_ExitPauseSoundServer)->ArgName("pipewire")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ExitPauseSoundServer)
+    ->ArgName("pipewire")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -38,9 +38,9 @@
 #include "frontends/terminal/screen_renderer.h"
 #include "frontends/terminal/terminfo_capabilities.h"
 #include "music/music_player.h"
-#include "support/headless_host.h"
 #include "platform/pc.h"
 #include "platform/pc_keys.h"
+#include "support/headless_host.h"
 #include "viewer/viewer.h"
 
 namespace {

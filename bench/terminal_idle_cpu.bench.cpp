@@ -13,13 +13,14 @@
 
 namespace {
 
-using std::chrono::milliseconds;
 using kvt8::bench::ThreadCpuNanoseconds;
+using std::chrono::milliseconds;
 
 void Measure(benchmark::State& state, const kvt8::bench::Environment& environment, bool music_off) {
   const auto idle = milliseconds(state.range(0));
   for (auto _ : state) {
-    kvt8::testing::PtyProcess reader(kvt8::bench::ReaderProgram(environment), [](std::string_view) {});
+    kvt8::testing::PtyProcess reader(kvt8::bench::ReaderProgram(environment),
+                                     [](std::string_view) {});
     kvt8::bench::WaitForFirstFrame(reader, milliseconds(200));
     if (music_off) {
       reader.Send("m");  // draws nothing: give it time to go through

@@ -68,7 +68,8 @@ TextScreen TextWindow(int first) {
     const int line = first + row - 2;
     for (int column = 0; column < 80; ++column) {
       const bool text = column < 30 + line % 45;
-      const auto code = text ? static_cast<std::uint8_t>('a' + (line * 7 + column) % 26) : std::uint8_t{' '};
+      const auto code =
+          text ? static_cast<std::uint8_t>('a' + (line * 7 + column) % 26) : std::uint8_t{' '};
       s.WriteCell(OffsetOf(row, column), code, 0x03);
     }
   }

@@ -10,9 +10,9 @@
 
 namespace {
 
-using std::chrono::milliseconds;
 using kvt8::testing::PtyProcess;
 using kvt8::testing::PtyProgram;
+using std::chrono::milliseconds;
 
 // The first frame goes out in one burst; the program then sleeps, waiting for a key.
 constexpr milliseconds kQuiet{150};

@@ -10,10 +10,10 @@
 
 namespace {
 
-using std::chrono::milliseconds;
 using kvt8::bench::ProcessCpuMilliseconds;
 using kvt8::bench::ThreadCpuNanoseconds;
 using kvt8::bench::ThreadCpuTime;
+using std::chrono::milliseconds;
 
 void IdleInViewer(benchmark::State& state) {
   const auto idle = milliseconds(state.range(0));
@@ -36,9 +36,11 @@ void IdleInViewer(benchmark::State& state) {
     const double stat_after = ProcessCpuMilliseconds(reader.Pid());
     state.counters["cpu_before_idle_ms"] = before.all_threads_ns / 1e6;
     state.counters["idle_cpu_ms"] = (after.all_threads_ns - before.all_threads_ns) / 1e6;
-    state.counters["idle_cpu_main_thread_ms"] = (after.main_thread_ns - before.main_thread_ns) / 1e6;
-    state.counters["idle_cpu_other_threads_ms"] =
-        (after.all_threads_ns - after.main_thread_ns - before.all_threads_ns + before.main_thread_ns) / 1e6;
+    state.counters["idle_cpu_main_thread_ms"] =
+        (after.main_thread_ns - before.main_thread_ns) / 1e6;
+    state.counters["idle_cpu_other_threads_ms"] = (after.all_threads_ns - after.main_thread_ns -
+                                                   before.all_threads_ns + before.main_thread_ns) /
+                                                  1e6;
     state.counters["idle_cpu_stat_ms"] = stat_after - stat_before;
     state.counters["idle_output_bytes"] = static_cast<double>(reader.BytesRead() - bytes_before);
   }

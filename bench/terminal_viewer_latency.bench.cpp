@@ -30,7 +30,8 @@ constexpr double kFrameNs = 1e9 / 70.0;
 constexpr milliseconds kQuiet{25};
 
 double Ns(Clock::time_point t) {
-  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -42,16 +43,19 @@ double Percentile(std::vector<double> v, double p) {
 
 // Sets the counter <name>_<suffix> to the percentile p of `values` for every
 // (suffix, p) of `points`.
-void SetPercentiles(benchmark::State& state, const std::string& name, const std::vector<double>& values,
+void SetPercentiles(benchmark::State& state, const std::string& name,
+                    const std::vector<double>& values,
                     std::initializer_list<std::pair<const char*, double>> points) {
-  for (const auto& [suffix, p] : points) state.counters[name + "_" + suffix] = Percentile(values, p);
+  for (const auto& [suffix, p] : points)
+    state.counters[name + "_" + suffix] = Percentile(values, p);
 }
 
 void DownKeyLatencyInViewer(benchmark::State& state) {
   const auto presses = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     std::string output;
-    PtyProcess reader(kvt8::bench::ReaderProgram(), [&](std::string_view bytes) { output.append(bytes); });
+    PtyProcess reader(kvt8::bench::ReaderProgram(),
+                      [&](std::string_view bytes) { output.append(bytes); });
     kvt8::bench::WaitForFirstFrame(reader, milliseconds(200));
     const bool opened = kvt8::bench::OpenFirstTechnicalArticle(reader, output, milliseconds(300));
     if (!opened) {
@@ -60,7 +64,8 @@ void DownKeyLatencyInViewer(benchmark::State& state) {
     }
 
     std::mt19937 random(12345);
-    std::uniform_real_distribution<double> jitter(0.0, kFrameNs);  // spreads the presses over a frame
+    std::uniform_real_distribution<double> jitter(0.0,
+                                                  kFrameNs);  // spreads the presses over a frame
     std::vector<double> latency_ms, up_latency_ms, bytes;
     std::size_t silent = 0;
     for (std::size_t i = 0; i < presses; ++i) {
@@ -68,7 +73,8 @@ void DownKeyLatencyInViewer(benchmark::State& state) {
       const auto written = Clock::now();
       const bool down = (i / 100) % 2 == 0;
       reader.Send(down ? "\x1b[B" : "\x1b[A");
-      const bool got = reader.WaitFor([&] { return reader.BytesRead() > before; }, milliseconds(1000));
+      const bool got =
+          reader.WaitFor([&] { return reader.BytesRead() > before; }, milliseconds(1000));
       if (got) {
         reader.WaitQuiet(kQuiet, milliseconds(1000));
         const double latency = (Ns(reader.LastOutputAt()) - Ns(written)) / 1e6;
@@ -80,15 +86,17 @@ void DownKeyLatencyInViewer(benchmark::State& state) {
       const auto next = written + milliseconds(50) +
                         std::chrono::nanoseconds(static_cast<long long>(jitter(random)));
       while (Clock::now() < next) {
-        reader.Pump(std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(next - Clock::now())));
+        reader.Pump(std::max(milliseconds(0),
+                             std::chrono::duration_cast<milliseconds>(next - Clock::now())));
       }
     }
 
     state.counters["down_presses"] = static_cast<double>(latency_ms.size());
     state.counters["up_presses"] = static_cast<double>(up_latency_ms.size());
     state.counters["presses_without_output"] = static_cast<double>(silent);
-    SetPercentiles(state, "latency", latency_ms,
-                   {{"min_ms", 0.0}, {"median_ms", 0.5}, {"p90_ms", 0.9}, {"p99_ms", 0.99}, {"max_ms", 1.0}});
+    SetPercentiles(
+        state, "latency", latency_ms,
+        {{"min_ms", 0.0}, {"median_ms", 0.5}, {"p90_ms", 0.9}, {"p99_ms", 0.99}, {"max_ms", 1.0}});
     SetPercentiles(state, "up_latency", up_latency_ms, {{"median_ms", 0.5}, {"p99_ms", 0.99}});
     SetPercentiles(state, "bytes_per_press", bytes, {{"median", 0.5}});
   }

@@ -31,7 +31,10 @@ void BM_ScaleWholeScreen(benchmark::State& state) {
   }
   state.counters["output_megapixels"] = static_cast<double>(state.range(0) * state.range(1)) / 1e6;
 }
-BENCHMARK(BM_ScaleWholeScreen)->Args({1408, 1038})->Args({883, 651})->Args({1440, 800})
+BENCHMARK(BM_ScaleWholeScreen)
+    ->Args({1408, 1038})
+    ->Args({883, 651})
+    ->Args({1440, 800})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -20,10 +20,18 @@ void BM_DrawTextWindow(benchmark::State& state) {
   std::string file = "\r\n\r\nArticle :;Bench\r\nWriter :;Bench\r\n";
   for (int i = 0; i < 3000; ++i) {
     switch (i % 4) {
-      case 0: file += "\tIndented paragraph text with\ttabs in it and more words\r\n"; break;
-      case 1: file += std::string(120, 'w') + "\r\n"; break;
-      case 2: file += "short\r\n"; break;
-      default: file += "\r\n"; break;
+      case 0:
+        file += "\tIndented paragraph text with\ttabs in it and more words\r\n";
+        break;
+      case 1:
+        file += std::string(120, 'w') + "\r\n";
+        break;
+      case 2:
+        file += "short\r\n";
+        break;
+      default:
+        file += "\r\n";
+        break;
     }
   }
   std::vector<std::uint8_t> text(file.begin(), file.end());
@@ -32,7 +40,7 @@ void BM_DrawTextWindow(benchmark::State& state) {
   std::array<std::uint16_t, viewer::kIndexWords> index{};
   viewer::BuildLineIndex(text, index);
 
-  const std::array<std::uint8_t, 14> layout_bytes = {0x03, 0x04, 0x05, 0x02, 3, 1, 23,
+  const std::array<std::uint8_t, 14> layout_bytes = {0x03, 0x04, 0x05, 0x02, 3,  1, 23,
                                                      80,   1,    14,   1,    48, 1, 69};
   const screen::ScreenImage frame{};
   screen::TextScreen screen;

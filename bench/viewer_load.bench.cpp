@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/dos_memory.h"
-#include "support/headless_host.h"
 #include "platform/pc.h"
+#include "support/headless_host.h"
 #include "viewer/article.h"
 
 namespace {

@@ -37,13 +37,17 @@ void PressToFrame(benchmark::State& state, kvt8::bench::WindowOnXvfb& reader,
     reader.Press(key);
     const auto frame = reader.NextFrame(milliseconds(2000));
     reader.Release(key);
-    if (frame) latencies_us.push_back(static_cast<double>(*frame - sent) / 1e3);
-    else ++missed;
+    if (frame)
+      latencies_us.push_back(static_cast<double>(*frame - sent) / 1e3);
+    else
+      ++missed;
     reader.Settle(milliseconds(gap_ms(random)));  // nothing else is drawn meanwhile
   }
   std::sort(latencies_us.begin(), latencies_us.end());
   const auto at = [&](double q) {
-    return latencies_us.empty() ? -1.0 : latencies_us[static_cast<std::size_t>(q * static_cast<double>(latencies_us.size() - 1))];
+    return latencies_us.empty() ? -1.0
+                                : latencies_us[static_cast<std::size_t>(
+                                      q * static_cast<double>(latencies_us.size() - 1))];
   };
   state.counters["median_us"] = at(0.5);
   state.counters["p99_us"] = at(0.99);
@@ -94,7 +98,8 @@ void HeldDownInViewer(benchmark::State& state) {
     reader.Press("Down");
     while (kvt8::bench::MonotonicNs() < release_at) {
       const auto left = std::chrono::nanoseconds(release_at - kvt8::bench::MonotonicNs());
-      if (const auto frame = reader.NextFrame(std::chrono::duration_cast<milliseconds>(left) + milliseconds(1))) {
+      if (const auto frame =
+              reader.NextFrame(std::chrono::duration_cast<milliseconds>(left) + milliseconds(1))) {
         if (*frame < release_at) frames.push_back(*frame);
       }
     }

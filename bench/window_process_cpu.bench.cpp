@@ -37,7 +37,8 @@ void Measure(benchmark::State& state, bool music_on, const char* audio_driver = 
     state.counters["cpu_ms"] = (after - before) / 1e6;
     // The program's own thread (window, events, core); the rest is SDL's audio.
     state.counters["main_thread_cpu_ms"] = (end.main_thread_ns - start.main_thread_ns) / 1e6;
-    state.counters["cpu_percent_of_one_core"] = 100.0 * (after - before) / 1e6 / static_cast<double>(idle.count());
+    state.counters["cpu_percent_of_one_core"] =
+        100.0 * (after - before) / 1e6 / static_cast<double>(idle.count());
     state.counters["frames"] = static_cast<double>(reader.Frames() - frames_before);
   }
 }
@@ -48,7 +49,8 @@ void InMenuWithTheSong(benchmark::State& state) { Measure(state, true); }
 void IdleInMenuMusicOffDummyAudio(benchmark::State& state) { Measure(state, false, "dummy"); }
 // No sound card at all (an audio driver SDL does not have): the window alone.
 void IdleInMenuWithoutACard(benchmark::State& state) { Measure(state, false, "none"); }
-void Scroll(benchmark::State& state, std::vector<std::string> arguments, const std::string& screen) {
+void Scroll(benchmark::State& state, std::vector<std::string> arguments,
+            const std::string& screen) {
   const milliseconds held(5'000);
   for (auto _ : state) {
     kvt8::bench::WindowOnXvfb reader("dummy", std::move(arguments), screen);

@@ -13,12 +13,14 @@ namespace {
 void LargestArticleOpen(benchmark::State& state) {
   for (auto _ : state) {
     kvt8::bench::WindowOnXvfb reader("disk");
-    state.counters["menu_rss_kb"] = static_cast<double>(kvt8::bench::ResidentKb(reader.Pid()).first);
+    state.counters["menu_rss_kb"] =
+        static_cast<double>(kvt8::bench::ResidentKb(reader.Pid()).first);
     if (!reader.OpenLargestArticle()) {
       state.SkipWithError("could not open the article");
       return;
     }
-    state.counters["viewer_rss_kb"] = static_cast<double>(kvt8::bench::ResidentKb(reader.Pid()).first);
+    state.counters["viewer_rss_kb"] =
+        static_cast<double>(kvt8::bench::ResidentKb(reader.Pid()).first);
     reader.TapAndWait("End");
     const auto [rss, hwm] = kvt8::bench::ResidentKb(reader.Pid());
     state.counters["viewer_end_rss_kb"] = static_cast<double>(rss);

@@ -29,7 +29,8 @@ inline kvt8::testing::PtyProgram ReaderProgram(const Environment& extra_environm
   program.working_directory = KVT8_SOURCE_DIR "/magazine";
   program.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
   program.unset_environment = {"LC_ALL", "LC_CTYPE"};
-  program.environment.insert(program.environment.end(), extra_environment.begin(), extra_environment.end());
+  program.environment.insert(program.environment.end(), extra_environment.begin(),
+                             extra_environment.end());
   return program;
 }
 
@@ -64,8 +65,9 @@ inline bool OpenFirstTechnicalArticle(kvt8::testing::PtyProcess& reader, const s
   reader.WaitQuiet(milliseconds(200), milliseconds(3000));
   const std::size_t before_article = output.size();
   reader.Send("\r");
-  const bool opened = reader.WaitFor(
-      [&] { return output.find("rticle :", before_article) != std::string::npos; }, milliseconds(5000));
+  const bool opened =
+      reader.WaitFor([&] { return output.find("rticle :", before_article) != std::string::npos; },
+                     milliseconds(5000));
   reader.WaitQuiet(settle, milliseconds(5000));
   return opened;
 }
@@ -118,7 +120,8 @@ inline long ProcessCpuTicks(pid_t pid) {
 
 // The same in milliseconds.
 inline double ProcessCpuMilliseconds(pid_t pid) {
-  return static_cast<double>(ProcessCpuTicks(pid)) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return static_cast<double>(ProcessCpuTicks(pid)) * 1000.0 /
+         static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace kvt8::bench

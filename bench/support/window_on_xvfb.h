@@ -79,7 +79,8 @@ class WindowOnXvfb {
         ++frames_;
         return at;
       }
-      const auto left = std::chrono::duration_cast<milliseconds>(give_up - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<milliseconds>(give_up - std::chrono::steady_clock::now());
       if (left.count() < 0) return std::nullopt;
       pollfd p{log_read_, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(left.count()) + 1) <= 0) continue;

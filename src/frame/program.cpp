@@ -44,15 +44,31 @@ void Program::StartUp() {
 void Program::MainLoop() {
   for (;;) {
     switch (DispatchKey(TranslateKey(pc_.ReadKey()))) {
-      case Action::kSelectItem: menus_.SelectItem(); break;
-      case Action::kMoveUp: menus_.MoveUp(); break;
-      case Action::kMoveDown: menus_.MoveDown(); break;
-      case Action::kCloseSubmenu: menus_.CloseSubmenu(); break;
-      case Action::kExit: ExitSequence();
-      case Action::kQuieter: music_.MusicQuieter(); break;
-      case Action::kLouder: music_.MusicLouder(); break;
-      case Action::kToggleMusic: music_.ToggleMusic(); break;
-      case Action::kNone: break;
+      case Action::kSelectItem:
+        menus_.SelectItem();
+        break;
+      case Action::kMoveUp:
+        menus_.MoveUp();
+        break;
+      case Action::kMoveDown:
+        menus_.MoveDown();
+        break;
+      case Action::kCloseSubmenu:
+        menus_.CloseSubmenu();
+        break;
+      case Action::kExit:
+        ExitSequence();
+      case Action::kQuieter:
+        music_.MusicQuieter();
+        break;
+      case Action::kLouder:
+        music_.MusicLouder();
+        break;
+      case Action::kToggleMusic:
+        music_.ToggleMusic();
+        break;
+      case Action::kNone:
+        break;
     }
   }
 }

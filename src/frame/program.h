@@ -19,7 +19,17 @@ namespace kvt8::frame {
 // keypad minus and plus, Right and Left.
 std::uint16_t TranslateKey(std::uint16_t key_code);
 
-enum class Action { kSelectItem, kMoveUp, kMoveDown, kCloseSubmenu, kExit, kQuieter, kLouder, kToggleMusic, kNone };
+enum class Action {
+  kSelectItem,
+  kMoveUp,
+  kMoveDown,
+  kCloseSubmenu,
+  kExit,
+  kQuieter,
+  kLouder,
+  kToggleMusic,
+  kNone
+};
 Action DispatchKey(std::uint16_t translated_key_code);
 
 // What choosing an article does; the viewer fills it in.

@@ -6,8 +6,8 @@ namespace kvt8::menu {
 namespace {
 
 // Single-line box characters of the PC character set.
-constexpr std::uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0,
-                       kBottomRight = 0xD9, kHorizontal = 0xC4, kVertical = 0xB3;
+constexpr std::uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9,
+                       kHorizontal = 0xC4, kVertical = 0xB3;
 constexpr std::uint8_t kBlank = 0x20;
 // One row down and two columns right: from a box's corner to its first label.
 constexpr screen::ScreenOffset kCornerToLabel = 164;

@@ -7,9 +7,7 @@ namespace {
 constexpr screen::ScreenOffset kCornerToLabel = 164;
 }
 
-void MenuNavigator::OpenMainMenu() {
-  state_ = menu::OpenMainMenu(screen_, tree_);
-}
+void MenuNavigator::OpenMainMenu() { state_ = menu::OpenMainMenu(screen_, tree_); }
 
 void MenuNavigator::ShowHighlight() { menu::ShowHighlight(screen_, state_); }
 

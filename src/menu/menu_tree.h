@@ -10,7 +10,13 @@
 
 namespace kvt8::menu {
 
-enum class MenuItemKind : std::uint8_t { kEnd = 0, kSubmenu = 1, kExit = 2, kArticle = 3, kLabel = 4 };
+enum class MenuItemKind : std::uint8_t {
+  kEnd = 0,
+  kSubmenu = 1,
+  kExit = 2,
+  kArticle = 3,
+  kLabel = 4
+};
 
 // Offset of a record or string within the tree.
 using TreeRef = std::uint16_t;

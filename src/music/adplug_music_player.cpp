@@ -48,7 +48,8 @@ void AdplugMusicPlayer::InitPlayer(std::span<const std::uint8_t> first_module,
   active_ = nullptr;
   first_ = LoadModule(opl_, first_module);
   second_ = LoadModule(opl_, second_module);
-  first_subsongs_ = first_module.size() > kSubsongCountOffset ? first_module[kSubsongCountOffset] : 0;
+  first_subsongs_ =
+      first_module.size() > kSubsongCountOffset ? first_module[kSubsongCountOffset] : 0;
   ResetPlayer();
 }
 

@@ -95,8 +95,9 @@ void AttenuatingOpl::WriteLevel(int level_reg) {
   }
   const bool additive = (written_[static_cast<std::size_t>(kConnectionBase + slot.voice)] & 1) != 0;
   const bool scaled = slot.carrier || additive;
-  chip_.write(level_reg,
-              scaled ? AttenuateLevel(value, attenuation_[static_cast<std::size_t>(slot.voice)]) : value);
+  chip_.write(
+      level_reg,
+      scaled ? AttenuateLevel(value, attenuation_[static_cast<std::size_t>(slot.voice)]) : value);
 }
 
 }  // namespace kvt8::music

@@ -36,7 +36,9 @@ class AttenuatingOpl final : public Copl {
   // New attenuation per voice (each 0 to 63); every operator level is written
   // again at once, so the change is heard without waiting for new notes.
   void SetAttenuation(const std::array<std::uint8_t, kVoices>& per_voice);
-  std::uint8_t Attenuation(int voice) const { return attenuation_[static_cast<std::size_t>(voice)]; }
+  std::uint8_t Attenuation(int voice) const {
+    return attenuation_[static_cast<std::size_t>(voice)];
+  }
 
   // The value the player last wrote to a register of the first chip, before
   // attenuation (0 after init).

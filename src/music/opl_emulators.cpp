@@ -6,11 +6,16 @@ namespace kvt8::music {
 
 std::string_view EmulatorName(OplEmulator emulator) {
   switch (emulator) {
-    case OplEmulator::kNuked: return "Nuked";
-    case OplEmulator::kWoody: return "Woody";
-    case OplEmulator::kMame: return "MAME";
-    case OplEmulator::kSatoh: return "Satoh";
-    case OplEmulator::kKen: return "Ken";
+    case OplEmulator::kNuked:
+      return "Nuked";
+    case OplEmulator::kWoody:
+      return "Woody";
+    case OplEmulator::kMame:
+      return "MAME";
+    case OplEmulator::kSatoh:
+      return "Satoh";
+    case OplEmulator::kKen:
+      return "Ken";
   }
   return "?";
 }
@@ -19,11 +24,16 @@ EmulatedChip MakeOplEmulator(OplEmulator emulator, int rate_hz) {
   constexpr bool k16Bit = true;
   constexpr bool kMono = false;
   switch (emulator) {
-    case OplEmulator::kNuked: return {std::make_unique<CNemuopl>(rate_hz), 2};
-    case OplEmulator::kWoody: return {std::make_unique<CWemuopl>(rate_hz, k16Bit, kMono), 1};
-    case OplEmulator::kMame: return {std::make_unique<CEmuopl>(rate_hz, k16Bit, kMono), 1};
-    case OplEmulator::kSatoh: return {std::make_unique<CTemuopl>(rate_hz, k16Bit, kMono), 1};
-    case OplEmulator::kKen: return {std::make_unique<CKemuopl>(rate_hz, k16Bit, kMono), 1};
+    case OplEmulator::kNuked:
+      return {std::make_unique<CNemuopl>(rate_hz), 2};
+    case OplEmulator::kWoody:
+      return {std::make_unique<CWemuopl>(rate_hz, k16Bit, kMono), 1};
+    case OplEmulator::kMame:
+      return {std::make_unique<CEmuopl>(rate_hz, k16Bit, kMono), 1};
+    case OplEmulator::kSatoh:
+      return {std::make_unique<CTemuopl>(rate_hz, k16Bit, kMono), 1};
+    case OplEmulator::kKen:
+      return {std::make_unique<CKemuopl>(rate_hz, k16Bit, kMono), 1};
   }
   return {};
 }

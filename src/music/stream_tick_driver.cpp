@@ -24,9 +24,10 @@ std::uint64_t StreamTickDriver::Fill(std::int16_t* stereo, std::size_t frames,
     if (first_frame_heard_at) {
       // The tick is heard from the frame that follows the chunk: the chunk's end.
       const std::uint64_t rate = clock_.Rate();
-      heard_at = *first_frame_heard_at +
-                 platform::Nanoseconds(static_cast<std::int64_t>(
-                     (into_buffer / rate) * 1'000'000'000 + (into_buffer % rate) * 1'000'000'000 / rate));
+      heard_at =
+          *first_frame_heard_at +
+          platform::Nanoseconds(static_cast<std::int64_t>(
+              (into_buffer / rate) * 1'000'000'000 + (into_buffer % rate) * 1'000'000'000 / rate));
     }
     pc_.RunTimerClocks(clock_.Advance(chunk), heard_at);
     if (chunk == until_tick) ++ticks;

@@ -58,8 +58,8 @@ void DosFile::SeekToStart() {
 
 std::uint16_t DosFile::Read(std::span<std::uint8_t> destination) {
   if (fd_ < 0 || position_ >= size_) return 0;
-  const std::size_t wanted = static_cast<std::size_t>(
-      std::min<std::uint64_t>(destination.size(), size_ - position_));
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(destination.size(), size_ - position_));
   std::size_t delivered = 0;
   // A regular file may still hand over less than asked; keep going until it is
   // all there, the file ends, or the read fails.

@@ -47,7 +47,10 @@ class ScanCodeReader {
   // The key whose code `byte` completes; none for a prefix or Pause byte.
   std::optional<Key> Read(std::uint8_t byte);
   // Forgets a prefix read last.
-  void Reset() { prefix_e0_ = false; pause_bytes_left_ = 0; }
+  void Reset() {
+    prefix_e0_ = false;
+    pause_bytes_left_ = 0;
+  }
 
  private:
   bool prefix_e0_ = false;

@@ -31,7 +31,8 @@ std::optional<Nanoseconds> Earliest(std::optional<Nanoseconds> a, std::optional<
 }  // namespace
 
 Pc::Pc(Host& host) : host_(host), clock_origin_(host.Now()) {
-  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) screen_.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
+  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2)
+    screen_.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
 }
 
 void Pc::SetVideoMode3() {

@@ -177,7 +177,7 @@ class Pc final : public screen::VideoBios, private ScanCodeSink {
   std::atomic<std::uint32_t> ticks_{0};
   std::atomic<bool> external_ticks_{false};
   std::atomic<int> tick_waiters_{0};
-  Nanoseconds clock_origin_{0};     // host time at which wall-clock driving began
+  Nanoseconds clock_origin_{0};       // host time at which wall-clock driving began
   std::uint64_t clocks_applied_ = 0;  // input clocks run since clock_origin_
   // Ticks that have run but are not in the count yet, oldest first, as the host
   // times at which they become visible. A ring: an audio source holds a few ticks

@@ -90,22 +90,22 @@ inline constexpr std::uint8_t kScrollLock = 0x46;
 // The keypad. Its cursor and editing keys carry the names of their cursor role:
 // the grey keys between the main block and the keypad send the same codes after
 // kGreyPrefix.
-inline constexpr std::uint8_t kHome = 0x47;  // keypad 7
-inline constexpr std::uint8_t kUp = 0x48;    // keypad 8
+inline constexpr std::uint8_t kHome = 0x47;    // keypad 7
+inline constexpr std::uint8_t kUp = 0x48;      // keypad 8
 inline constexpr std::uint8_t kPageUp = 0x49;  // keypad 9
 inline constexpr std::uint8_t kKeypadMinus = 0x4A;
-inline constexpr std::uint8_t kLeft = 0x4B;     // keypad 4
+inline constexpr std::uint8_t kLeft = 0x4B;  // keypad 4
 inline constexpr std::uint8_t kKeypad5 = 0x4C;
-inline constexpr std::uint8_t kRight = 0x4D;    // keypad 6
+inline constexpr std::uint8_t kRight = 0x4D;  // keypad 6
 inline constexpr std::uint8_t kKeypadPlus = 0x4E;
-inline constexpr std::uint8_t kEnd = 0x4F;      // keypad 1
-inline constexpr std::uint8_t kDown = 0x50;     // keypad 2
+inline constexpr std::uint8_t kEnd = 0x4F;       // keypad 1
+inline constexpr std::uint8_t kDown = 0x50;      // keypad 2
 inline constexpr std::uint8_t kPageDown = 0x51;  // keypad 3
-inline constexpr std::uint8_t kInsert = 0x52;   // keypad 0
-inline constexpr std::uint8_t kDelete = 0x53;   // keypad period
+inline constexpr std::uint8_t kInsert = 0x52;    // keypad 0
+inline constexpr std::uint8_t kDelete = 0x53;    // keypad period
 
 // Keys beyond the 84-key layout.
-inline constexpr std::uint8_t kSysReq = 0x54;  // Print Screen with Alt held
+inline constexpr std::uint8_t kSysReq = 0x54;          // Print Screen with Alt held
 inline constexpr std::uint8_t kExtraBackslash = 0x56;  // the extra key left of Z
 inline constexpr std::uint8_t kF11 = 0x57;
 inline constexpr std::uint8_t kF12 = 0x58;
@@ -146,8 +146,8 @@ constexpr bool IsBreak(std::uint8_t code) { return (code & kBreakBit) != 0; }
 // press and nothing on the release.
 inline constexpr std::array<std::uint8_t, 4> kPrintScreenMake = {kGreyPrefix, kLeftShift,
                                                                  kGreyPrefix, kKeypadStar};
-inline constexpr std::array<std::uint8_t, 4> kPrintScreenBreak = {
-    kGreyPrefix, BreakOf(kKeypadStar), kGreyPrefix, BreakOf(kLeftShift)};
+inline constexpr std::array<std::uint8_t, 4> kPrintScreenBreak = {kGreyPrefix, BreakOf(kKeypadStar),
+                                                                  kGreyPrefix, BreakOf(kLeftShift)};
 inline constexpr std::array<std::uint8_t, 6> kPauseMake = {
     kPausePrefix, kCtrl, kNumLock, kPausePrefix, BreakOf(kCtrl), BreakOf(kNumLock)};
 

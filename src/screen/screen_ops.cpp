@@ -31,8 +31,8 @@ void SaveRect(const TextScreen& screen, ScreenOffset top_left, std::uint8_t widt
   }
 }
 
-void RestoreRect(TextScreen& screen, ScreenOffset top_left, std::uint8_t width,
-                 std::uint8_t height, std::span<const std::uint8_t> buffer) {
+void RestoreRect(TextScreen& screen, ScreenOffset top_left, std::uint8_t width, std::uint8_t height,
+                 std::span<const std::uint8_t> buffer) {
   const std::size_t row_bytes = std::size_t{width} * 2;
   for (std::size_t i = 0; i < height; ++i) {
     std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(i * row_bytes), row_bytes,

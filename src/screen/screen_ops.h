@@ -22,8 +22,8 @@ void RestoreScreen(TextScreen& screen, std::span<const std::uint8_t, kScreenByte
 // gap in a buffer of width * height * 2 bytes.
 void SaveRect(const TextScreen& screen, ScreenOffset top_left, std::uint8_t width,
               std::uint8_t height, std::span<std::uint8_t> buffer);
-void RestoreRect(TextScreen& screen, ScreenOffset top_left, std::uint8_t width,
-                 std::uint8_t height, std::span<const std::uint8_t> buffer);
+void RestoreRect(TextScreen& screen, ScreenOffset top_left, std::uint8_t width, std::uint8_t height,
+                 std::span<const std::uint8_t> buffer);
 
 // Sets the attribute of `count` cells from `offset` on; characters stay.
 void PaintAttributes(TextScreen& screen, ScreenOffset offset, std::uint8_t count,

@@ -37,9 +37,7 @@ struct TextScreen {
     bytes[offset + 1u] = attribute;
   }
   std::uint8_t CharacterAt(int row, int column) const { return bytes[OffsetOf(row, column)]; }
-  std::uint8_t AttributeAt(int row, int column) const {
-    return bytes[OffsetOf(row, column) + 1u];
-  }
+  std::uint8_t AttributeAt(int row, int column) const { return bytes[OffsetOf(row, column) + 1u]; }
 
   friend bool operator==(const TextScreen&, const TextScreen&) = default;
 };

@@ -5,7 +5,6 @@
 #include <new>
 #include <optional>
 
-
 namespace kvt8::viewer {
 namespace {
 
@@ -63,8 +62,7 @@ void Article::FreeArticle() {
 
 LineIndex Article::IndexWords() const {
   // The block is 32,768 bytes of suitably aligned heap memory, used as words only.
-  return LineIndex(std::launder(reinterpret_cast<std::uint16_t*>(index_block_.data)),
-                        kIndexWords);
+  return LineIndex(std::launder(reinterpret_cast<std::uint16_t*>(index_block_.data)), kIndexWords);
 }
 
 ArticleLines Article::Lines() const { return ArticleLines(Text(), IndexWords()); }

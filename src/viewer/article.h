@@ -34,9 +34,7 @@ class Article {
   // Pre: the last LoadArticle succeeded and FreeArticle has not run since.
   ArticleLines Lines() const;
   // The article text: the file's bytes, maybe CR LF, the zero word. Same pre.
-  std::span<const std::uint8_t> Text() const {
-    return {text_block_.data, text_bytes_};
-  }
+  std::span<const std::uint8_t> Text() const { return {text_block_.data, text_bytes_}; }
   bool HoldsBlocks() const { return index_block_ || text_block_; }
 
  private:

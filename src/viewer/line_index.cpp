@@ -11,7 +11,9 @@ struct IndexWindow {
   std::size_t count_word = 1;
   std::size_t base = 0;
 
-  IndexWindow Next(std::size_t count) const { return {count_word + count + 1, base + kWindowBytes}; }
+  IndexWindow Next(std::size_t count) const {
+    return {count_word + count + 1, base + kWindowBytes};
+  }
 };
 
 // Appends records and windows to the table, never past its last word.
@@ -70,9 +72,8 @@ void BuildLineIndex(std::span<const std::uint8_t> text, LineIndex index) {
     const std::size_t start = p;
     const void* lf = std::memchr(data + p, kLf, end - p);
     const bool ended_by_lf = lf != nullptr;
-    p = ended_by_lf
-            ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) + 1
-            : end + 1;
+    p = ended_by_lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) + 1
+                    : end + 1;
     if (!writer.Record(start)) {
       reached_end = false;
       break;

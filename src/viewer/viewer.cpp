@@ -51,8 +51,8 @@ void Viewer::RunViewerLoop(ViewerDisplay& display) {
 
     // Poll, until a key acts.
     for (;;) {
-      const PollDecision decision = Poll(keyboard_.States(), lines, display.TopLine(),
-                                         display.FirstBodyLine(), height);
+      const PollDecision decision =
+          Poll(keyboard_.States(), lines, display.TopLine(), display.FirstBodyLine(), height);
       if (decision.kind == PollDecision::Kind::kLeave) return;
       if (decision.kind == PollDecision::Kind::kScroll) {
         display.SetTopLine(decision.top_line);

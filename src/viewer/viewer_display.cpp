@@ -49,8 +49,7 @@ void ViewerDisplay::DrawTitleLine() {
   first_body_line_ = 0;
   if (!Placed(layout_.title_row, layout_.title_col)) return;
   first_body_line_ = 3;
-  DrawHeaderField(2, 9, layout_.title_attr, layout_.title_row, layout_.title_col,
-                  kTitleFieldCells);
+  DrawHeaderField(2, 9, layout_.title_attr, layout_.title_row, layout_.title_col, kTitleFieldCells);
 }
 
 void ViewerDisplay::DrawWriterLine() {
@@ -60,8 +59,8 @@ void ViewerDisplay::DrawWriterLine() {
                   kWriterFieldCells);
 }
 
-void ViewerDisplay::DrawHeaderField(std::uint16_t line, int skip, std::uint8_t attribute,
-                                    int row, int column, int field_cells) {
+void ViewerDisplay::DrawHeaderField(std::uint16_t line, int skip, std::uint8_t attribute, int row,
+                                    int column, int field_cells) {
   const auto text = lines_.LookupLine(line);
   if (!text || row < 1 || row > screen::kRows || column < 1 || column > screen::kColumns) {
     return;

@@ -49,8 +49,8 @@ class ViewerDisplay {
   void SetTopLine(std::uint16_t line) { top_line_ = line; }
 
  private:
-  void DrawHeaderField(std::uint16_t line, int skip, std::uint8_t attribute, int row,
-                       int column, int field_cells);
+  void DrawHeaderField(std::uint16_t line, int skip, std::uint8_t attribute, int row, int column,
+                       int field_cells);
   void DrawCounter(int value, int column, bool right_aligned);
 
   screen::TextScreen& screen_;

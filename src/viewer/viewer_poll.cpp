@@ -7,9 +7,7 @@ namespace {
 
 std::uint16_t U16(int value) { return static_cast<std::uint16_t>(value); }
 
-PollDecision Scroll(std::uint16_t top_line) {
-  return {PollDecision::Kind::kScroll, top_line};
-}
+PollDecision Scroll(std::uint16_t top_line) { return {PollDecision::Kind::kScroll, top_line}; }
 
 constexpr PollDecision kPollAgain{};
 constexpr PollDecision kLeave{PollDecision::Kind::kLeave, 0};
@@ -29,8 +27,7 @@ PollDecision Poll(const KeyStates& keys, const ArticleLines& lines, std::uint16_
     return top_line > first_body_line ? Scroll(U16(top_line - 1)) : kPollAgain;
   }
   if (keys.IsDown(k::kGreyDown)) {
-    return lines.LookupLine(U16(top_line + window_height)) ? Scroll(U16(top_line + 1))
-                                                           : kPollAgain;
+    return lines.LookupLine(U16(top_line + window_height)) ? Scroll(U16(top_line + 1)) : kPollAgain;
   }
   if (keys.IsDown(k::kGreyPgUp)) {
     return top_line >= page && U16(top_line - page) >= first_body_line

@@ -79,11 +79,14 @@ TEST(ShippedExitText, NameInBlockLettersWithTheAuthorBesideTheThirdLine) {
   }
   // The third line: block letters, then a credit in words.
   const std::string& third = lines[2];
-  const auto credit = std::find_if(third.begin(), third.end(),
-                                   [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  const auto credit = std::find_if(third.begin(), third.end(), [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c));
+  });
   ASSERT_NE(credit, third.end());
   EXPECT_TRUE(OnlyOf(std::string(third.begin(), credit), kLetterBlocks));
-  EXPECT_GT(std::count_if(credit, third.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }), 3);
+  EXPECT_GT(std::count_if(credit, third.end(),
+                          [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }),
+            3);
 }
 
 TEST(ShippedExitText, SixthLineIsEmpty) {

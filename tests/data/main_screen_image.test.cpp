@@ -82,8 +82,10 @@ TEST(ShippedMainScreenImage, OrnamentsMirrorEachOther) {
     for (int column = 0; column <= 14; ++column) {
       const int mirrored = 78 - column;
       std::uint8_t expected = CharAt(Image(), row, column);
-      if (expected == 0xDD) expected = 0xDE;
-      else if (expected == 0xDE) expected = 0xDD;
+      if (expected == 0xDD)
+        expected = 0xDE;
+      else if (expected == 0xDE)
+        expected = 0xDD;
       SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column));
       EXPECT_EQ(CharAt(Image(), row, mirrored), expected);
       EXPECT_EQ(AttrAt(Image(), row, mirrored), AttrAt(Image(), row, column));

@@ -103,7 +103,8 @@ TEST(ShippedMenuTree, EveryListFollowsTheLabelRule) {
     const auto items = tree.Items(opened.list);
     ASSERT_FALSE(items.empty());
     std::size_t longest_text = 0;
-    for (const auto item : items) longest_text = std::max(longest_text, TextOf(tree.Label(item)).size());
+    for (const auto item : items)
+      longest_text = std::max(longest_text, TextOf(tree.Label(item)).size());
     for (const auto item : items) {
       const auto label = tree.Label(item);
       SCOPED_TRACE(label);
@@ -148,14 +149,15 @@ struct SectionCase {
 
 TEST(ShippedMenuTree, MainMenuOpensTheSectionsAndTheExit) {
   const std::vector<SectionCase> sections = {
-      {"Editorials", 22,
-       {"quorvel.001", "quorvel.002", "quorvel.029", "kvt#8.nfo", "kvt#8.hlp"}},
+      {"Editorials", 22, {"quorvel.001", "quorvel.002", "quorvel.029", "kvt#8.nfo", "kvt#8.hlp"}},
       {"Interviews", 23, {"quorvel.016", "quorvel.017"}},
       {"General Articles", 21, {"quorvel.003", "quorvel.004", "quorvel.005", "quorvel.006"}},
-      {"Technical Articles", 29,
+      {"Technical Articles",
+       29,
        {"quorvel.007", "quorvel.008", "quorvel.009", "quorvel.010", "quorvel.011", "quorvel.012",
         "quorvel.013", "quorvel.014", "quorvel.015"}},
-      {"Virus Source", 21,
+      {"Virus Source",
+       21,
        {"quorvel.021", "quorvel.022", "quorvel.023", "quorvel.024", "quorvel.025", "quorvel.026",
         "quorvel.027", "quorvel.028"}},
       {"Virus Dissassemblies", 18, {"quorvel.018", "quorvel.019", "quorvel.020"}},

@@ -51,9 +51,12 @@ class PackedMenuReader {
 
   std::uint16_t LabelRef(std::uint16_t item) const {
     switch (Kind(item)) {
-      case 1: return static_cast<std::uint16_t>(item + 10u);
-      case 3: return Word(item + 3u);
-      default: return static_cast<std::uint16_t>(item + 3u);
+      case 1:
+        return static_cast<std::uint16_t>(item + 10u);
+      case 3:
+        return Word(item + 3u);
+      default:
+        return static_cast<std::uint16_t>(item + 3u);
     }
   }
   std::string Label(std::uint16_t item) const { return StringAt(LabelRef(item)); }

@@ -11,8 +11,8 @@
 
 #include "data/shipped_data.h"
 #include "menu/menu_tree.h"
-#include "support/headless_host.h"
 #include "platform/pc.h"
+#include "support/headless_host.h"
 #include "viewer/article.h"
 
 namespace kvt8::data {
@@ -23,7 +23,8 @@ struct MenuArticle {
   std::string label_text;  // the label without its padding and closing triangle
 };
 
-void CollectArticles(const menu::MenuTree& tree, menu::TreeRef list, std::vector<MenuArticle>& out) {
+void CollectArticles(const menu::MenuTree& tree, menu::TreeRef list,
+                     std::vector<MenuArticle>& out) {
   for (menu::TreeRef item = list; tree.IsItem(item); item = tree.Next(item)) {
     const auto kind = static_cast<menu::MenuItemKind>(tree.Kind(item));
     if (kind == menu::MenuItemKind::kSubmenu) CollectArticles(tree, tree.Sublist(item), out);
@@ -86,8 +87,8 @@ TEST(ShippedArticles, EveryMenuArticleIsARealArticleInTheReadersFormat) {
     EXPECT_LE(writer.size(), 20u);
     // The menu names the article by its title; one label is longer than the
     // viewer's title field and the article carries its short form.
-    const bool abridged = article.label_text.size() > 23 &&
-                          article.label_text.find(title) != std::string::npos;
+    const bool abridged =
+        article.label_text.size() > 23 && article.label_text.find(title) != std::string::npos;
     EXPECT_TRUE(title == article.label_text || abridged) << title << " / " << article.label_text;
 
     for (std::size_t n = 4; n < lines.size(); ++n) {

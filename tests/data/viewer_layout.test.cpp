@@ -15,9 +15,20 @@ using testing::CharAt;
 
 // Field order of the 14-byte record.
 enum Field : std::size_t {
-  kBodyAttr, kTitleAttr, kWriterAttr, kCounterAttr,
-  kWindowTop, kWindowLeft, kWindowBottom, kWindowRight,
-  kTitleRow, kTitleCol, kWriterRow, kWriterCol, kCounterRow, kCounterCol,
+  kBodyAttr,
+  kTitleAttr,
+  kWriterAttr,
+  kCounterAttr,
+  kWindowTop,
+  kWindowLeft,
+  kWindowBottom,
+  kWindowRight,
+  kTitleRow,
+  kTitleCol,
+  kWriterRow,
+  kWriterCol,
+  kCounterRow,
+  kCounterCol,
 };
 
 int At(Field field) { return Shipped().viewer_layout[field]; }

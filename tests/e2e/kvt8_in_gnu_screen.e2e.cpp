@@ -4,10 +4,9 @@
 // foreground and background). Both panes are read back with tmux's capture-pane
 // and the captures turned into cells by libvterm; a bold foreground of one of the
 // eight colours is its bright one, as an 8-colour terminal shows it.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
@@ -35,7 +34,8 @@ std::string Output(const std::string& command) {
   std::string out;
   if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
     std::array<char, 4096> buffer{};
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+      out.append(buffer.data(), n);
     ::pclose(pipe);
   }
   return out;
@@ -57,9 +57,11 @@ class TmuxPane {
     std::fputs("startup_message off\nterm screen\nhardstatus off\nautodetach off\n", rc);
     std::fclose(rc);
     std::string full = command;
-    for (std::size_t at; (at = full.find("@SCREENRC@")) != std::string::npos;) full.replace(at, 10, screenrc);
-    const std::string environment = "env -u COLORTERM -u TMUX -u STY LANG=C.UTF-8 SDL_AUDIODRIVER=dummy SCREENDIR=" +
-                                    Quoted(folder_.string()) + " ";
+    for (std::size_t at; (at = full.find("@SCREENRC@")) != std::string::npos;)
+      full.replace(at, 10, screenrc);
+    const std::string environment =
+        "env -u COLORTERM -u TMUX -u STY LANG=C.UTF-8 SDL_AUDIODRIVER=dummy SCREENDIR=" +
+        Quoted(folder_.string()) + " ";
     Tmux(environment + "tmux -u -f /dev/null -L " + socket_ + " new-session -d -x 80 -y 25 -c " +
          Quoted(KVT8_MAGAZINE_DIR) + " " + Quoted(full));
   }
@@ -114,8 +116,9 @@ class TmuxPane {
 
 // The colour a cell's foreground shows: bold makes one of the eight bright.
 int ShownForeground(const testing::VtermScreen::Cell& cell) {
-  return cell.bold && cell.foreground_index >= 0 && cell.foreground_index < 8 ? cell.foreground_index + 8
-                                                                                : cell.foreground_index;
+  return cell.bold && cell.foreground_index >= 0 && cell.foreground_index < 8
+             ? cell.foreground_index + 8
+             : cell.foreground_index;
 }
 
 // Cells that differ between the two panes; the first few are reported.
@@ -128,10 +131,10 @@ int DifferingCells(const testing::VtermScreen& in_screen, const testing::VtermSc
                         (b.character == U' ' || ShownForeground(a) == ShownForeground(b));
       if (!same && ++differing <= 5) {
         ADD_FAILURE() << "row " << row << " column " << column << ": in screen U+" << std::hex
-                      << static_cast<std::uint32_t>(a.character) << std::dec << " fg " << ShownForeground(a)
-                      << " bg " << a.background_index << ", directly U+" << std::hex
-                      << static_cast<std::uint32_t>(b.character) << std::dec << " fg " << ShownForeground(b)
-                      << " bg " << b.background_index;
+                      << static_cast<std::uint32_t>(a.character) << std::dec << " fg "
+                      << ShownForeground(a) << " bg " << a.background_index << ", directly U+"
+                      << std::hex << static_cast<std::uint32_t>(b.character) << std::dec << " fg "
+                      << ShownForeground(b) << " bg " << b.background_index;
       }
     }
   }
@@ -143,7 +146,7 @@ TEST(Kvt8InGnuScreen, ShowsTheMenusAndAnArticleAsTheyAreShownStraightInTmux) {
   TmuxPane in_screen("screen", "screen -c @SCREENRC@ " KVT8_EXECUTABLE);
   struct Step {
     const char* name;
-    const char* keys;  // what takes the reader there from the step before
+    const char* keys;   // what takes the reader there from the step before
     const char* shown;  // text that shows it is there
   } steps[] = {
       {"the main menu", "", "Editorials"},

@@ -3,10 +3,9 @@
 // for every key) and one that only gives its device attributes, as xterm does.
 // What the reader turns on, how keys act with real releases, and that every mode
 // is turned off again on the way out.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
@@ -55,7 +54,9 @@ class ScriptedTerminal {
     return output_.find(bytes, from) != std::string::npos;
   }
   // Takes what comes for `how_long`, whatever it is.
-  void Idle(milliseconds how_long) { process_.WaitFor([] { return false; }, how_long); }
+  void Idle(milliseconds how_long) {
+    process_.WaitFor([] { return false; }, how_long);
+  }
   std::optional<int> WaitExit() {
     const auto status = process_.WaitExit(milliseconds(10'000));
     while (process_.Pump(milliseconds(100))) {
@@ -83,7 +84,8 @@ class ScriptedTerminal {
     output_.append(bytes);
     screen_.Feed(bytes);
     std::size_t at;
-    while (answered_ < answers_.size() && (at = output_.find(kQuery, search_from_)) != std::string::npos) {
+    while (answered_ < answers_.size() &&
+           (at = output_.find(kQuery, search_from_)) != std::string::npos) {
       search_from_ = at + 1;
       process_.Send(answers_[answered_++]);
     }
@@ -99,7 +101,8 @@ class ScriptedTerminal {
 
 // The last hand-back turned `off` on after the last `on`, and before the main
 // screen came back.
-void ExpectTurnedOffOnTheWayOut(const std::string& output, const std::string& on, const std::string& off) {
+void ExpectTurnedOffOnTheWayOut(const std::string& output, const std::string& on,
+                                const std::string& off) {
   const std::size_t last_on = output.rfind(on);
   const std::size_t main_screen = output.rfind(kMainScreen);
   ASSERT_NE(last_on, std::string::npos);
@@ -130,7 +133,8 @@ TEST(Kvt8OnAKittyTerminal, HeldKeysActAsOnAPcAndTheFlagsArePoppedAtExit) {
   t.Send(Tap("13"));  // Enter: the first section
   ASSERT_TRUE(t.WaitFor([&] { return t.ScreenHas("Notes From The Sysop"); })) << "no submenu";
   t.Send(Tap("13"));  // the first article
-  ASSERT_TRUE(t.WaitFor([&] { return t.ViewerShown() && t.CurrentLine() == "    0"; })) << t.CurrentLine();
+  ASSERT_TRUE(t.WaitFor([&] { return t.ViewerShown() && t.CurrentLine() == "    0"; }))
+      << t.CurrentLine();
 
   // Grey Up held at the top keeps Down from acting, for as long as Up is down.
   t.Send(Press("", "A"));
@@ -149,14 +153,17 @@ TEST(Kvt8OnAKittyTerminal, HeldKeysActAsOnAPcAndTheFlagsArePoppedAtExit) {
   EXPECT_EQ(t.CurrentLine(), "    4");
 
   t.Send(Tap("27"));  // Esc, alone: no wait to tell it from a sequence
-  ASSERT_TRUE(t.WaitFor([&] { return t.MenuShown() && !t.ViewerShown(); })) << "Esc did not leave the viewer";
+  ASSERT_TRUE(t.WaitFor([&] { return t.MenuShown() && !t.ViewerShown(); }))
+      << "Esc did not leave the viewer";
 
   // A suspend pops the flags, the resume pushes them again.
   const std::size_t before_suspend = t.Output().size();
   ::kill(t.Pid(), SIGTSTP);
-  EXPECT_TRUE(t.WaitFor([&] { return t.OutputHas(kKittyPop, before_suspend); })) << "not popped on suspend";
+  EXPECT_TRUE(t.WaitFor([&] { return t.OutputHas(kKittyPop, before_suspend); }))
+      << "not popped on suspend";
   ::kill(t.Pid(), SIGCONT);
-  EXPECT_TRUE(t.WaitFor([&] { return t.OutputHas(kKittyPush, before_suspend); })) << "not pushed on resume";
+  EXPECT_TRUE(t.WaitFor([&] { return t.OutputHas(kKittyPush, before_suspend); }))
+      << "not pushed on resume";
   ASSERT_TRUE(t.WaitFor([&] { return t.MenuShown(); }));
 
   // Alt-X, from the Alt key's own events and the modifier bits.
@@ -216,7 +223,8 @@ TEST(Kvt8OnATerminalThatReportsItsModes, GivesEachBackAsItWasOnEveryWayOut) {
     std::string meta_back, cursor_back;
   } starts[] = {
       {"meta-sends-escape on", "\x1b[?1036;1$y\x1b[?25;1$y", "\x1b[?1036h", "\x1b[?25h"},
-      {"meta-sends-escape off, no cursor", "\x1b[?1036;2$y\x1b[?25;2$y", "\x1b[?1036l", "\x1b[?25l"},
+      {"meta-sends-escape off, no cursor", "\x1b[?1036;2$y\x1b[?25;2$y", "\x1b[?1036l",
+       "\x1b[?25l"},
   };
   for (const Start& start : starts) {
     for (const WayOut& way : ways_out) {
@@ -231,7 +239,8 @@ TEST(Kvt8OnATerminalThatReportsItsModes, GivesEachBackAsItWasOnEveryWayOut) {
       EXPECT_FALSE(t.Screen().AltScreen());
       ExpectTurnedOffOnTheWayOut(t.Output(), kXtermOn, std::string("\x1b[>4m") + start.meta_back);
       // The cursor as it was, after the main screen came back.
-      EXPECT_NE(t.Output().find(start.cursor_back, t.Output().rfind(kMainScreen)), std::string::npos);
+      EXPECT_NE(t.Output().find(start.cursor_back, t.Output().rfind(kMainScreen)),
+                std::string::npos);
     }
   }
 }

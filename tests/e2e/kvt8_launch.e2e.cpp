@@ -82,7 +82,8 @@ TEST(Kvt8CommandLine, EveryPathErrorIsAUsageError) {
   fs::create_directories(locked / "inner");
   fs::permissions(locked, fs::perms::none);
   // The scratch folder itself must be open to nobody, to start the programs in it.
-  fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder.Path(),
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   struct Case {
     fs::path magazine;
     const char* reason;
@@ -98,7 +99,8 @@ TEST(Kvt8CommandLine, EveryPathErrorIsAUsageError) {
   programs.push_back(KVT8_WINDOW_EXECUTABLE);
 #endif
   std::vector<std::string> as_user;
-  if (::geteuid() == 0) as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  if (::geteuid() == 0)
+    as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   for (const std::string& program : programs) {
     for (const Case& c : cases) {
       for (const bool where : {false, true}) {
@@ -112,7 +114,8 @@ TEST(Kvt8CommandLine, EveryPathErrorIsAUsageError) {
         EXPECT_EQ(f.standard_output, "") << label;
         EXPECT_EQ(CountLines(f.standard_error), 1u) << label << "\n" << f.standard_error;
         EXPECT_NE(f.standard_error.find("cannot read the folder"), std::string::npos) << label;
-        EXPECT_NE(f.standard_error.find(c.reason), std::string::npos) << label << "\n" << f.standard_error;
+        EXPECT_NE(f.standard_error.find(c.reason), std::string::npos) << label << "\n"
+                                                                      << f.standard_error;
       }
     }
   }

@@ -75,8 +75,7 @@ TEST(Kvt8InALocale, WithoutUtf8TheScreenAndTheCreditsAreAsciiWithLineDrawing) {
   ASSERT_TRUE(status.has_value()) << "still running after the exit pause";
   t.Drain();
   EXPECT_TRUE(AllAscii(t.Output()));
-  EXPECT_EQ(RightTrimmed(t.Screen().Text(0, 0, 80)),
-            FirstCreditLine(kit::Charset::kLineDrawing));
+  EXPECT_EQ(RightTrimmed(t.Screen().Text(0, 0, 80)), FirstCreditLine(kit::Charset::kLineDrawing));
   // The terminal is left in the ASCII set.
   EXPECT_GT(t.Output().rfind("\x1b(B"), t.Output().rfind("\x1b(0"));
 }

@@ -1,10 +1,9 @@
 // kvt8 itself, in an emulated 80x25 terminal behind a pty, started in the magazine
 // folder: what it shows, how it answers keys, how it ends and what it leaves behind.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -53,8 +52,10 @@ std::vector<std::string> CreditLines() {
   const auto end = std::find(text.begin(), text.end(), std::uint8_t{'$'});
   std::vector<std::string> lines(1);
   for (auto it = text.begin(); it != end; ++it) {
-    if (*it == '\n') lines.emplace_back();
-    else if (*it != '\r') kit::AppendGlyph(lines.back(), *it);
+    if (*it == '\n')
+      lines.emplace_back();
+    else if (*it != '\r')
+      kit::AppendGlyph(lines.back(), *it);
   }
   return lines;
 }
@@ -83,14 +84,20 @@ TEST(Kvt8OnATerminal, MenuMovesAndTheExitChainEndsWithTheCredits) {
   EXPECT_EQ(t.Screen().At(4, 0).background_index, kAnsiCyan);
   EXPECT_EQ(t.Screen().Text(1, 23, 1), "►");
 
-  PressAndWait(t, "\x1b[B", [&] { return BarOn(t, 2) && !BarOn(t, 1); }, "Down");
-  PressAndWait(t, "\x1b[A", [&] { return BarOn(t, 1); }, "Up");
-  PressAndWait(t, "\x1b[A", [&] { return BarOn(t, 7); }, "Up wraps to the last item");
+  PressAndWait(
+      t, "\x1b[B", [&] { return BarOn(t, 2) && !BarOn(t, 1); }, "Down");
+  PressAndWait(
+      t, "\x1b[A", [&] { return BarOn(t, 1); }, "Up");
+  PressAndWait(
+      t, "\x1b[A", [&] { return BarOn(t, 7); }, "Up wraps to the last item");
   EXPECT_NE(t.Screen().Text(7, 2, 22).find("Exit to DOS"), std::string::npos);
 
-  PressAndWait(t, "\r", [&] { return ScreenHasText(t, "Really Exit"); }, "first confirmation");
-  PressAndWait(t, "\r", [&] { return ScreenHasText(t, "EXIT!"); }, "second confirmation");
-  PressAndWait(t, "\r", [&] { return ScreenHasText(t, "PLEASE!!@#$"); }, "third confirmation");
+  PressAndWait(
+      t, "\r", [&] { return ScreenHasText(t, "Really Exit"); }, "first confirmation");
+  PressAndWait(
+      t, "\r", [&] { return ScreenHasText(t, "EXIT!"); }, "second confirmation");
+  PressAndWait(
+      t, "\r", [&] { return ScreenHasText(t, "PLEASE!!@#$"); }, "third confirmation");
   t.Send("\r");
 
   const auto status = t.WaitExit(milliseconds(10'000));
@@ -103,7 +110,8 @@ TEST(Kvt8OnATerminal, MenuMovesAndTheExitChainEndsWithTheCredits) {
   const std::vector<std::string> lines = CreditLines();
   ASSERT_EQ(lines.size(), 24u);
   for (int row = 0; row < 24; ++row) {
-    EXPECT_EQ(RightTrimmed(t.Screen().Text(row, 0, 80)), RightTrimmed(lines[static_cast<std::size_t>(row)]))
+    EXPECT_EQ(RightTrimmed(t.Screen().Text(row, 0, 80)),
+              RightTrimmed(lines[static_cast<std::size_t>(row)]))
         << "credits line " << row + 1;
   }
   // The prompt that follows starts on a line of its own.
@@ -116,8 +124,10 @@ TEST(Kvt8OnATerminal, MenuMovesAndTheExitChainEndsWithTheCredits) {
 TEST(Kvt8OnATerminal, ViewerScrollsOncePerKeyAndEscReturnsToTheMenu) {
   PtyTerminal t(testing::ReaderProgram());
   ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience));
-  PressAndWait(t, "\r", [&] { return ScreenHasText(t, "Notes From The Sysop"); }, "submenu");
-  PressAndWait(t, "\r", [&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, "viewer");
+  PressAndWait(
+      t, "\r", [&] { return ScreenHasText(t, "Notes From The Sysop"); }, "submenu");
+  PressAndWait(
+      t, "\r", [&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, "viewer");
   auto current_line = [&] { return t.Screen().Text(0, 68, 5); };
   ASSERT_TRUE(t.WaitFor([&] { return current_line() == "    0"; }, kPatience)) << current_line();
   for (int repeat = 0; repeat < 5; ++repeat) {  // a key held down, repeating every 30 ms
@@ -127,8 +137,9 @@ TEST(Kvt8OnATerminal, ViewerScrollsOncePerKeyAndEscReturnsToTheMenu) {
   EXPECT_TRUE(t.WaitFor([&] { return current_line() == "    5"; }, kPatience)) << current_line();
   t.Send("\x1b[B\x1b[B\x1b[6~");  // three keys in one read: 1 + 1 + 20 lines
   EXPECT_TRUE(t.WaitFor([&] { return current_line() == "   27"; }, kPatience)) << current_line();
-  PressAndWait(t, "\x1b", [&] { return BarOn(t, 1) && ScreenHasText(t, "Notes From The Sysop"); },
-               "Esc back to the menu with the submenu open");
+  PressAndWait(
+      t, "\x1b", [&] { return BarOn(t, 1) && ScreenHasText(t, "Notes From The Sysop"); },
+      "Esc back to the menu with the submenu open");
 }
 
 // A paste of 10,000 bytes neither blocks the reader nor leaves it working through a
@@ -137,7 +148,8 @@ TEST(Kvt8OnATerminal, AFloodOfInputLeavesTheMenuResponsive) {
   PtyTerminal t(testing::ReaderProgram());
   ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }, kPatience));
   t.Send(std::string(10'000, 'j'));
-  PressAndWait(t, "\x1b[B", [&] { return BarOn(t, 2); }, "Down after the flood");
+  PressAndWait(
+      t, "\x1b[B", [&] { return BarOn(t, 2); }, "Down after the flood");
 }
 
 TEST(Kvt8OnATerminal, RedirectedOutputGetsTheCreditsExactBytes) {
@@ -193,7 +205,8 @@ TEST(Kvt8WithoutATerminal, SaysSoOnOneLineAndFails) {
   ::close(err[1]);
   std::string message;
   char buffer[256];
-  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, static_cast<std::size_t>(n));
   ::close(err[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

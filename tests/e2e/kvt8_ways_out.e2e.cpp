@@ -4,13 +4,12 @@
 // at start-up. Each must leave the terminal as it was: the main screen, the cursor
 // shown, the original modes.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -57,7 +56,9 @@ void ExpectTerminalHandedBack(PtyTerminal& t, const termios& before) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
-void Sleep(PtyTerminal& t, milliseconds how_long) { t.WaitFor([] { return false; }, how_long); }
+void Sleep(PtyTerminal& t, milliseconds how_long) {
+  t.WaitFor([] { return false; }, how_long);
+}
 
 // Some of the signals below dump core by default; no core files in the source tree.
 void NoCoreFiles() {
@@ -245,7 +246,8 @@ TEST(FullOutput, ACreditsWriteThatFailsIsOneLineAnd74) {
   t.Drain();
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 74) << "status " << *status;
   const std::string& output = t.Output();
-  const std::size_t said = output.find("kvt8: cannot write the credits to standard output: No space left on device\r\n");
+  const std::size_t said =
+      output.find("kvt8: cannot write the credits to standard output: No space left on device\r\n");
   ASSERT_NE(said, std::string::npos) << output;
   EXPECT_GT(said, output.rfind("\x1b[?1049l")) << "the line came before the hand-back";
   ExpectTerminalHandedBack(t, before);
@@ -291,14 +293,16 @@ TEST(SlowTerminal, StillGetsItsModesBackWhenItResumesReading) {
   ASSERT_TRUE(t.WaitFor(
       [&] {
         for (int row = 0; row < 25; ++row) {
-          if (t.Screen().Text(row, 0, 80).find("Notes From The Sysop") != std::string::npos) return true;
+          if (t.Screen().Text(row, 0, 80).find("Notes From The Sysop") != std::string::npos)
+            return true;
         }
         return false;
       },
       kPatience))
       << "submenu";
   t.Send("\r");
-  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, kPatience)) << "viewer";
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, kPatience))
+      << "viewer";
   // From here on nothing is read. Page down and up, a page of text each time, far
   // more than the pty holds (about 64 KiB).
   for (int key = 0; key < 200; ++key) {
@@ -308,7 +312,7 @@ TEST(SlowTerminal, StillGetsItsModesBackWhenItResumesReading) {
   ASSERT_GE(Unread(t), 4095) << "the pty did not fill";
   t.Send("\x1b");  // Esc: back to the menu
   ::usleep(300'000);
-  t.Send("\x1bx");  // Alt-X
+  t.Send("\x1bx");      // Alt-X
   ::usleep(7'000'000);  // the exit pause and then some, still not reading
   const auto status = t.WaitExit(milliseconds(10'000));
   ASSERT_TRUE(status.has_value());

@@ -2,13 +2,13 @@
 // the window from xwd, and the pixels checked against the VGA font and palette.
 // Most runs use square pixels at scale 1, so that text-mode pixel (x, y) is window
 // pixel (8 + x, 8 + y) inside the 8-pixel margin. Sound goes to SDL's disk driver.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,8 +67,10 @@ std::optional<CellLook> ReadCell(const Screenshot& shot, int row, int column, st
       const bool on = vga::PixelLit(glyph[static_cast<std::size_t>(y)], x);
       const std::uint32_t pixel = shot.At(kMargin + column * 9 + x, kMargin + row * 16 + y);
       std::optional<std::uint32_t>& slot = on ? lit : dark;
-      if (!slot) slot = pixel;
-      else if (*slot != pixel) return std::nullopt;
+      if (!slot)
+        slot = pixel;
+      else if (*slot != pixel)
+        return std::nullopt;
     }
   }
   CellLook look;
@@ -113,7 +115,9 @@ int CurrentLine(const Screenshot& shot) {
   if (shot.width < 736 || shot.height < 416) return -1;
   const std::string text = ReadText(shot, 0, 68, 5);
   const auto digits = text.find_first_not_of(' ');
-  if (digits == std::string::npos || text.find_first_not_of("0123456789", digits) != std::string::npos) return -1;
+  if (digits == std::string::npos ||
+      text.find_first_not_of("0123456789", digits) != std::string::npos)
+    return -1;
   return std::stoi(text.substr(digits));
 }
 
@@ -231,8 +235,8 @@ std::string UnevenPixels(const std::vector<std::uint32_t>& line, double scale) {
     const double pixels = std::max(1.0, std::round(runs[i].width / scale));
     if (std::abs(runs[i].width - pixels * scale) > 0.6) {
       return "a run of colour " + std::to_string(runs[i].colour) + " is " +
-             std::to_string(runs[i].width) + " wide for " + std::to_string(pixels) +
-             " pixels of " + std::to_string(scale);
+             std::to_string(runs[i].width) + " wide for " + std::to_string(pixels) + " pixels of " +
+             std::to_string(scale);
     }
   }
   return "";
@@ -297,8 +301,8 @@ class Kvt8Window : public ::testing::Test {
     process.standard_output_fd = standard_output_fd_;
     reader_.emplace(KVT8_WINDOW_EXECUTABLE, server_->Display(), process);
     ::close(log[1]);
-    EXPECT_NE(reader_->FindWindow(), 0u) << "no window; its standard error: "
-                                         << FileText(directory_ + "/stderr");
+    EXPECT_NE(reader_->FindWindow(), 0u)
+        << "no window; its standard error: " << FileText(directory_ + "/stderr");
     EXPECT_TRUE(reader_->Focus());
     return *reader_;
   }
@@ -357,7 +361,8 @@ TEST_F(Kvt8Window, MenuInTheVgaFontAndColoursThenDownAndAltX) {
   const auto edge = ReadCell(shot, 0, 1, 0xC4);
   ASSERT_TRUE(edge.has_value());
   const auto horizontal = vga::GlyphRows(0xC4);
-  const int line_y = static_cast<int>(std::find(horizontal.begin(), horizontal.end(), 0xFF80) - horizontal.begin());
+  const int line_y = static_cast<int>(std::find(horizontal.begin(), horizontal.end(), 0xFF80) -
+                                      horizontal.begin());
   ASSERT_LT(line_y, 16);
   for (int x = kMargin + 9; x < kMargin + 25 * 9; ++x) {
     ASSERT_EQ(shot.At(x, kMargin + line_y), Rgb(edge->foreground)) << "gap at x " << x;
@@ -393,14 +398,14 @@ TEST_F(Kvt8Window, HeldDownScrollsTheArticleUntilReleasedOrTheFocusGoes) {
   WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
   ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
   ASSERT_TRUE(reader.Xdotool({"key", "Return"}));  // the first section's submenu
-  ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) {
-    return ScreenHasText(s, "Notes From The Sysop");
-  }).first);
+  ASSERT_TRUE(
+      reader
+          .WaitToShow([](const Screenshot& s) { return ScreenHasText(s, "Notes From The Sysop"); })
+          .first);
   FrameBorders();
   ASSERT_TRUE(reader.Xdotool({"key", "Return"}));  // its first article
-  auto [opened, viewer] = reader.WaitToShow([](const Screenshot& s) {
-    return ShowsViewer(s) && CurrentLine(s) == 0;
-  });
+  auto [opened, viewer] =
+      reader.WaitToShow([](const Screenshot& s) { return ShowsViewer(s) && CurrentLine(s) == 0; });
   ASSERT_TRUE(opened) << "no viewer at line 0";
   // While the file was read the border was white, and a frame showed it; then black.
   const std::vector<int> borders = FrameBorders();
@@ -500,14 +505,18 @@ TEST_F(Kvt8Window, AfterAFloodOfKeysAltXActsAtOnce) {
   ASSERT_TRUE(keys.Key("Alt_L", true) && keys.Key("x", true) && keys.Key("x", false) &&
               keys.Key("Alt_L", false));
   const auto pressed = testing::Clock::now();
-  ASSERT_TRUE(reader.Exited(milliseconds(30000))) << "Alt-X had not acted 30 s after the flood" << FileText(directory_ + "/stderr");
+  ASSERT_TRUE(reader.Exited(milliseconds(30000)))
+      << "Alt-X had not acted 30 s after the flood" << FileText(directory_ + "/stderr");
   const auto ended = testing::Clock::now();
-  const auto ms = [](auto d) { return static_cast<long long>(std::chrono::duration_cast<milliseconds>(d).count()); };
-  std::printf("200,000 taps sent in %lld ms; the reader's last frame for them %lld ms after; Alt-X "
-              "pressed %lld ms after the flood, the reader ended %lld ms after it (pause included); "
-              "resident %ld kB before the flood, %ld kB after\n",
-              ms(flood_end - flood_start), ms(caught_up - flood_end), ms(pressed - flood_end),
-              ms(ended - pressed), resident_before, resident_after);
+  const auto ms = [](auto d) {
+    return static_cast<long long>(std::chrono::duration_cast<milliseconds>(d).count());
+  };
+  std::printf(
+      "200,000 taps sent in %lld ms; the reader's last frame for them %lld ms after; Alt-X "
+      "pressed %lld ms after the flood, the reader ended %lld ms after it (pause included); "
+      "resident %ld kB before the flood, %ld kB after\n",
+      ms(flood_end - flood_start), ms(caught_up - flood_end), ms(pressed - flood_end),
+      ms(ended - pressed), resident_before, resident_after);
   // The exit's pause is 0.93 s with the music on; the rest is slack for a busy machine.
   EXPECT_LT(ended - pressed, milliseconds(4000)) << "Alt-X did not act at once";
 #ifndef __SANITIZE_ADDRESS__  // whose quarantine keeps what is freed, by design
@@ -532,8 +541,10 @@ TEST_F(Kvt8Window, WhenTheDisplayGoesAwayItSaysSoOnOneLineAnd71) {
     if (!server_) server_.emplace();
     WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
     ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
-    if (server_ends) server_.reset();
-    else ASSERT_TRUE(reader.Xdotool({"windowkill", std::to_string(reader.FindWindow())}));
+    if (server_ends)
+      server_.reset();
+    else
+      ASSERT_TRUE(reader.Xdotool({"windowkill", std::to_string(reader.FindWindow())}));
     ASSERT_TRUE(reader.Exited(kPatience)) << "still running";
     const int status = *reader.Status();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 71) << "status " << status;
@@ -573,8 +584,10 @@ TEST_F(Kvt8Window, OnATerminalTheCreditsComeAsTheTerminalReaderPrintsThem) {
       if (::poll(&p, 1, 50) > 0) {
         char buffer[4096];
         const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n > 0) written.append(buffer, static_cast<std::size_t>(n));
-        else if (ended) break;  // all read, and the terminal's other side is gone
+        if (n > 0)
+          written.append(buffer, static_cast<std::size_t>(n));
+        else if (ended)
+          break;  // all read, and the terminal's other side is gone
       } else if (ended) {
         break;
       }
@@ -584,7 +597,8 @@ TEST_F(Kvt8Window, OnATerminalTheCreditsComeAsTheTerminalReaderPrintsThem) {
     ASSERT_TRUE(reader.Exited(milliseconds(0)));
     EXPECT_TRUE(WIFEXITED(*reader.Status()) && WEXITSTATUS(*reader.Status()) == 0);
     EXPECT_EQ(written, kit::TextForTerminal(std::span<const std::uint8_t>(credits.begin(), dollar),
-                                                 c.charset) + "\r\n")
+                                            c.charset) +
+                           "\r\n")
         << c.locale;
     reader_.reset();
   }
@@ -672,7 +686,8 @@ TEST_F(Kvt8Window, EvenPixelsAtSizesThatAreNotWholeMultiples) {
     const double across = text.width / 720.0, down = text.height / 400.0;
     auto [shown, shot] = reader.WaitToShow([&](const Screenshot& s) {
       return s.width == size.width && s.height == size.height &&
-             s.At(text.x + static_cast<int>(across * 12), text.y + static_cast<int>(down * 40)) == Rgb(3);
+             s.At(text.x + static_cast<int>(across * 12), text.y + static_cast<int>(down * 40)) ==
+                 Rgb(3);
     });
     ASSERT_TRUE(shown) << "no " << size.width << "x" << size.height << " window with the menu";
     int lines = 0;
@@ -682,7 +697,8 @@ TEST_F(Kvt8Window, EvenPixelsAtSizesThatAreNotWholeMultiples) {
         // the menu's frame (column 1) to its last item column (24).
         const int y = text.y + static_cast<int>((row * 16 + line + 0.5) * down);
         std::vector<std::uint32_t> pixels;
-        for (int x = text.x + static_cast<int>(9 * across) + 1; x < text.x + static_cast<int>(225 * across); ++x) {
+        for (int x = text.x + static_cast<int>(9 * across) + 1;
+             x < text.x + static_cast<int>(225 * across); ++x) {
           pixels.push_back(shot.At(x, y));
         }
         EXPECT_EQ(UnevenPixels(pixels, across), "")
@@ -705,7 +721,7 @@ TEST(Kvt8WindowStart, WithoutADisplayOrWithABadOptionItSaysSoOnOneLine) {
     std::vector<std::string> arguments;
     std::string display;  // "" for none
     bool empty_display;
-    bool driver_forced;   // SDL_VIDEODRIVER=x11 as the other tests have it
+    bool driver_forced;  // SDL_VIDEODRIVER=x11 as the other tests have it
     int status;
   } cases[] = {
       {"no DISPLAY, x11 forced", {}, "", false, true, 71},
@@ -727,7 +743,8 @@ TEST(Kvt8WindowStart, WithoutADisplayOrWithABadOptionItSaysSoOnOneLine) {
     WindowReader reader(KVT8_WINDOW_EXECUTABLE, c.display, process);
     ASSERT_TRUE(reader.Exited(kPatience)) << c.name << ": still running";
     const int status = *reader.Status();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.name << ": status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status)
+        << c.name << ": status " << status;
     const std::string said = FileText(err);
     EXPECT_EQ(said.rfind("kvt8-window: ", 0), 0u) << c.name << ": " << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
@@ -741,10 +758,12 @@ TEST(Kvt8WindowStart, AnInvisibleDriverNamedByTheUserIsUsed) {
   for (const char* driver : {"dummy", "offscreen"}) {
     ReaderProcess process;
     process.working_directory = KVT8_MAGAZINE_DIR;
-    process.environment = {{"LSAN_OPTIONS", KVT8_LSAN_OPTIONS}, {"SDL_VIDEODRIVER", driver},
+    process.environment = {{"LSAN_OPTIONS", KVT8_LSAN_OPTIONS},
+                           {"SDL_VIDEODRIVER", driver},
                            {"SDL_AUDIODRIVER", "dummy"}};
     WindowReader reader(KVT8_WINDOW_EXECUTABLE, "", process);
-    EXPECT_FALSE(reader.Exited(milliseconds(1500))) << driver << ": ended with " << *reader.Status();
+    EXPECT_FALSE(reader.Exited(milliseconds(1500)))
+        << driver << ": ended with " << *reader.Status();
     ::kill(reader.Pid(), SIGTERM);
     ASSERT_TRUE(reader.Exited(kPatience)) << driver;
     EXPECT_TRUE(WIFSIGNALED(*reader.Status()) && WTERMSIG(*reader.Status()) == SIGTERM)

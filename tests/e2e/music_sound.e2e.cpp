@@ -51,7 +51,8 @@ TEST(Kvt8WithSound, PlaysGetsQuieterStopsOnMAndStartsAgain) {
   PtyProgram p;
   p.argv = {KVT8_EXECUTABLE};
   p.working_directory = KVT8_MAGAZINE_DIR;
-  p.environment = {{"TERM", "xterm-256color"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}};
+  p.environment = {
+      {"TERM", "xterm-256color"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}};
   PtyTerminal t(p);
   auto wait = [&](int ms) { t.WaitFor([] { return false; }, milliseconds(ms)); };
   // The RMS of what the output gets over the next `ms`. Each opening of the output
@@ -108,14 +109,17 @@ TEST(Kvt8WithSound, PlaysGetsQuieterStopsOnMAndStartsAgain) {
 // switches the music off, which lets the audio output go; nothing in that may
 // touch fd 2, and the reader carries on to its credits.
 TEST(Kvt8WithSound, WithStandardErrorClosedMusicOffLeavesTheReaderWorking) {
-  const std::string audio = "/tmp/kvt8_music_e2e_closed_stderr_" + std::to_string(::getpid()) + ".raw";
+  const std::string audio =
+      "/tmp/kvt8_music_e2e_closed_stderr_" + std::to_string(::getpid()) + ".raw";
   PtyProgram p;
   p.argv = {"/bin/sh", "-c", "exec \"$0\" 2>&-", KVT8_EXECUTABLE};
   p.working_directory = KVT8_MAGAZINE_DIR;
-  p.environment = {{"TERM", "xterm-256color"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}};
+  p.environment = {
+      {"TERM", "xterm-256color"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}};
   PtyTerminal t(p);
-  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Text(1, 2, 20).find_first_not_of(' ') != std::string::npos; },
-                        milliseconds(10'000)))
+  ASSERT_TRUE(t.WaitFor(
+      [&] { return t.Screen().Text(1, 2, 20).find_first_not_of(' ') != std::string::npos; },
+      milliseconds(10'000)))
       << "no menu";
   t.WaitFor([] { return false; }, milliseconds(500));
   // M, and keys while the output is let go (on a thread of its own, beside the
@@ -135,7 +139,8 @@ TEST(Kvt8WithSound, WithStandardErrorClosedMusicOffLeavesTheReaderWorking) {
   std::remove(audio.c_str());
   ASSERT_TRUE(status.has_value()) << "still running after the exit pause";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-      << (WIFSIGNALED(*status) ? "ended by signal " + std::to_string(WTERMSIG(*status)) : "exit status");
+      << (WIFSIGNALED(*status) ? "ended by signal " + std::to_string(WTERMSIG(*status))
+                               : "exit status");
   t.Drain();
   EXPECT_FALSE(t.Screen().AltScreen()) << "the credits on the normal screen";
 }

@@ -42,7 +42,8 @@ constexpr milliseconds kSettle{3000};
 double ExitPause(const PrivateSoundServer& server) {
   testing::PtyProgram program = testing::ReaderProgram();
   for (const auto& variable : server.ClientEnvironment()) program.environment.push_back(variable);
-  if (*KVT8_LSAN_OPTIONS != '\0') program.environment.push_back({"LSAN_OPTIONS", KVT8_LSAN_OPTIONS});
+  if (*KVT8_LSAN_OPTIONS != '\0')
+    program.environment.push_back({"LSAN_OPTIONS", KVT8_LSAN_OPTIONS});
   PtyTerminal t(program);
   const auto menu_shown = [&] {
     return t.Screen().Text(1, 2, 20).find_first_not_of(' ') != std::string::npos;

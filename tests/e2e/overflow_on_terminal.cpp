@@ -25,8 +25,8 @@ int Recurse(int depth) {
 int main(int argc, char** argv) {
   using kvt8::terminal::KeyboardMode;
   if (argc != 2) return 2;
-  const KeyboardMode mode = std::strcmp(argv[1], "kitty") == 0 ? KeyboardMode::kKitty
-                                                                 : KeyboardMode::kModifyOtherKeys;
+  const KeyboardMode mode =
+      std::strcmp(argv[1], "kitty") == 0 ? KeyboardMode::kKitty : KeyboardMode::kModifyOtherKeys;
   kvt8::terminal::SignalRelay relay;
   kvt8::terminal::TerminalDevice device = kvt8::terminal::TerminalDevice::OpenControlling();
   device.Enter();

@@ -3,10 +3,9 @@
 // shown, the original modes, the keyboard mode off) before the process dies by
 // SIGSEGV. The overflow comes from a small test program that takes the terminal
 // as the reader does (overflow_on_terminal.cpp).
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
@@ -51,11 +50,14 @@ TEST_P(StackOverflow, TheCrashHandlerGivesTheTerminalBack) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InEachKeyboardMode, StackOverflow,
-    ::testing::Values(OverflowCase{"kitty", "\x1b[>11u", "\x1b[<u"},
-                      OverflowCase{"modify-other-keys", "\x1b[>4;2m", "\x1b[>4m"}),
-    [](const auto& test) { return std::string(test.param.mode[0] == 'k' ? "Kitty" : "ModifyOtherKeys"); });
+INSTANTIATE_TEST_SUITE_P(InEachKeyboardMode, StackOverflow,
+                         ::testing::Values(OverflowCase{"kitty", "\x1b[>11u", "\x1b[<u"},
+                                           OverflowCase{"modify-other-keys", "\x1b[>4;2m",
+                                                        "\x1b[>4m"}),
+                         [](const auto& test) {
+                           return std::string(test.param.mode[0] == 'k' ? "Kitty"
+                                                                        : "ModifyOtherKeys");
+                         });
 
 }  // namespace
 }  // namespace kvt8

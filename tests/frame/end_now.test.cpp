@@ -72,15 +72,14 @@ constexpr std::uint8_t kE0 = platform::scan::kGreyPrefix, kBreak = platform::sca
 
 INSTANTIATE_TEST_SUITE_P(
     InEveryKindOfWait, EndNow,
-    ::testing::Values(
-        StopCase{"TheMainMenu", {}, 0},
-        // Grey Up to "Exit to DOS", then three Enters: the exit chain's last box.
-        StopCase{"ThreeSubmenusDeep",
-                 {kE0, kUp, kE0, kUp | kBreak, kEnter, kEnter | kBreak, kEnter,
-                  kEnter | kBreak, kEnter, kEnter | kBreak},
-                 3},
-        // Alt-X: the stop comes in the logo's pause.
-        StopCase{"TheLogosPause", {kAlt, kX, kX | kBreak, kAlt | kBreak}, 0}),
+    ::testing::Values(StopCase{"TheMainMenu", {}, 0},
+                      // Grey Up to "Exit to DOS", then three Enters: the exit chain's last box.
+                      StopCase{"ThreeSubmenusDeep",
+                               {kE0, kUp, kE0, kUp | kBreak, kEnter, kEnter | kBreak, kEnter,
+                                kEnter | kBreak, kEnter, kEnter | kBreak},
+                               3},
+                      // Alt-X: the stop comes in the logo's pause.
+                      StopCase{"TheLogosPause", {kAlt, kX, kX | kBreak, kAlt | kBreak}, 0}),
     [](const ::testing::TestParamInfo<StopCase>& stop) { return stop.param.where; });
 
 }  // namespace

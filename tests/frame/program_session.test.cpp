@@ -9,18 +9,18 @@
 #include "data/shipped_data.h"
 #include "frame/program.h"
 #include "platform/pc_keys.h"
-#include "support/headless_host.h"
 #include "screen/screen_ops.h"
+#include "support/headless_host.h"
 #include "support/program_script.h"
 
 namespace kvt8::frame {
 namespace {
 
-using testing::HeadlessHost;
 using screen::OffsetOf;
 using screen::TextScreen;
 using std::chrono::duration;
 using std::chrono::milliseconds;
+using testing::HeadlessHost;
 
 // Scan codes of the keys the tests press.
 using platform::scan::BreakOf;
@@ -43,9 +43,7 @@ class ProgramSession : public ::testing::Test {
   ProgramSession() : pc_(host_), program_(pc_, data::Shipped(), no_card_) {}
 
   void Press(std::uint8_t make, bool grey = false) { host_.QueueKeyPress(make, grey); }
-  void PressAlt(std::uint8_t make) {
-    host_.QueueBytes({kAlt, make, BreakOf(make), BreakOf(kAlt)});
-  }
+  void PressAlt(std::uint8_t make) { host_.QueueBytes({kAlt, make, BreakOf(make), BreakOf(kAlt)}); }
 
   // Runs the program on until the script is used up; it must not end.
   void RunScript() {
@@ -178,9 +176,10 @@ TEST_F(ProgramSession, TheExitChainCascadesToTheLastColumnAndEscGoesBackOneLevel
   EXPECT_EQ(Screen(), one_open);
   Press(kEsc);
   Press(kEsc);  // on the main menu: nothing
-  Press(kF1);  // not a key the reader knows
+  Press(kF1);   // not a key the reader knows
   // Shift-equals, Shift-minus.
-  host_.QueueBytes({kLeftShift, kEquals, BreakOf(kEquals), kMinus, BreakOf(kMinus), BreakOf(kLeftShift)});
+  host_.QueueBytes(
+      {kLeftShift, kEquals, BreakOf(kEquals), kMinus, BreakOf(kMinus), BreakOf(kLeftShift)});
   RunScript();
   EXPECT_EQ(Screen(), main_only);
   EXPECT_EQ(program_.Menus().State().selected, 6);

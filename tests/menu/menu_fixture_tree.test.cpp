@@ -46,8 +46,9 @@ TestItem Submenu(std::string label, int sublist, std::uint8_t row, std::uint8_t 
 
 TEST(MenuTreeRecords, AKindOfFiveOrMoreEndsAListLikeEnd) {
   for (const int end_kind : {0, 5, 7, 255}) {
-    const auto bytes = BuildMenuTree(0, 0, 0x3B, 0x3E, 0x4F,
-                                     {TestList{{Label("ab"), Label("abcd")}, static_cast<std::uint8_t>(end_kind)}});
+    const auto bytes = BuildMenuTree(
+        0, 0, 0x3B, 0x3E, 0x4F,
+        {TestList{{Label("ab"), Label("abcd")}, static_cast<std::uint8_t>(end_kind)}});
     const MenuTree tree(bytes);
     const BoxSize size = MeasureMenu(tree, kMainListRef);
     EXPECT_EQ(size.width, 8) << end_kind;
@@ -106,12 +107,11 @@ class SmallTree : public ::testing::Test {
   SmallTree()
       : bytes_(BuildMenuTree(
             0, 0, 0x3B, 0x3E, 0x4F,
-            {TestList{{Submenu("Open", 1, 3, 63),
-                       Label("Label"),
-                       Article("Read", "r.txt")}},
+            {TestList{{Submenu("Open", 1, 3, 63), Label("Label"), Article("Read", "r.txt")}},
              TestList{{Label("Only one item")}}})),
         navigator_(screen_, MenuTree(bytes_), actions_) {
-    for (std::size_t i = 0; i < screen::kScreenBytes; ++i) screen_[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < screen::kScreenBytes; ++i)
+      screen_[i] = static_cast<std::uint8_t>(i * 7);
     navigator_.OpenMainMenu();
     navigator_.ShowHighlight();
   }

@@ -73,8 +73,10 @@ TEST_F(PlayerTest, ResetSilencesEveryVoiceAndGoesIdle) {
   player_.ResetPlayer();
   EXPECT_FALSE(AnyKeyOn());
   for (int v = 0; v < kVoices; ++v) {
-    EXPECT_EQ(chip_.registers[static_cast<std::size_t>(kCarrierLevel[v])] & 0x3F, 0x3F) << "voice " << v;
-    EXPECT_EQ(chip_.registers[static_cast<std::size_t>(kCarrierLevel[v] - 3)] & 0x3F, 0x3F) << "voice " << v;
+    EXPECT_EQ(chip_.registers[static_cast<std::size_t>(kCarrierLevel[v])] & 0x3F, 0x3F)
+        << "voice " << v;
+    EXPECT_EQ(chip_.registers[static_cast<std::size_t>(kCarrierLevel[v] - 3)] & 0x3F, 0x3F)
+        << "voice " << v;
   }
   chip_.writes.clear();
   Advance(100);
@@ -85,7 +87,7 @@ TEST_F(PlayerTest, AttenuationIsHeardFromTheNextTickOnAndResetClearsIt) {
   player_.StartSubsong(0);
   Advance(200);
   const auto carrier = static_cast<std::size_t>(kCarrierLevel[2]);  // the bass, always busy
-  player_.SetPlayerAttenuation(0, 0xFF, 0);  // only the low 6 bits count: 63
+  player_.SetPlayerAttenuation(0, 0xFF, 0);                         // only the low 6 bits count: 63
   const std::uint8_t before = chip_.registers[carrier];
   Advance(1);
   EXPECT_EQ(chip_.registers[carrier] & 0x3F, 0x3F);

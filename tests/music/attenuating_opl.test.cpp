@@ -23,23 +23,24 @@ TEST_P(AttenuateLevelTable, ScalesTheLevelAndKeepsKeyScale) {
       << "written " << int{c.written} << " at attenuation " << int{c.attenuation};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, AttenuateLevelTable,
-    ::testing::Values(
-        // 0 leaves every level as written.
-        LevelCase{0x00, 0, 0x00}, LevelCase{0x25, 0, 0x25}, LevelCase{0x3F, 0, 0x3F},
-        // Full level 64 halves to 32 at 32: TL 32.
-        LevelCase{0x00, 32, 0x20},
-        // 63 is the quietest, and never silent: level 1 is TL 63 at most.
-        LevelCase{0x00, 63, 0x3F}, LevelCase{0x10, 63, 0x3F}, LevelCase{0x3F, 63, 0x3F},
-        // Rounding down: level 44 (TL 20) x 60/64 = 41.25 -> 41 -> TL 23.
-        LevelCase{0x14, 4, 0x17},
-        // level 3 (TL 61) x 40/64 = 1.875 -> 1 -> TL 63.
-        LevelCase{0x3D, 24, 0x3F},
-        // level 1 stays 1 at any attenuation.
-        LevelCase{0x3F, 1, 0x3F},
-        // The key-scale bits ride along untouched.
-        LevelCase{0xC0, 32, 0xE0}, LevelCase{0x80 | 0x14, 4, 0x80 | 0x17}));
+INSTANTIATE_TEST_SUITE_P(Rule, AttenuateLevelTable,
+                         ::testing::Values(
+                             // 0 leaves every level as written.
+                             LevelCase{0x00, 0, 0x00}, LevelCase{0x25, 0, 0x25},
+                             LevelCase{0x3F, 0, 0x3F},
+                             // Full level 64 halves to 32 at 32: TL 32.
+                             LevelCase{0x00, 32, 0x20},
+                             // 63 is the quietest, and never silent: level 1 is TL 63 at most.
+                             LevelCase{0x00, 63, 0x3F}, LevelCase{0x10, 63, 0x3F},
+                             LevelCase{0x3F, 63, 0x3F},
+                             // Rounding down: level 44 (TL 20) x 60/64 = 41.25 -> 41 -> TL 23.
+                             LevelCase{0x14, 4, 0x17},
+                             // level 3 (TL 61) x 40/64 = 1.875 -> 1 -> TL 63.
+                             LevelCase{0x3D, 24, 0x3F},
+                             // level 1 stays 1 at any attenuation.
+                             LevelCase{0x3F, 1, 0x3F},
+                             // The key-scale bits ride along untouched.
+                             LevelCase{0xC0, 32, 0xE0}, LevelCase{0x80 | 0x14, 4, 0x80 | 0x17}));
 
 class AttenuatingOplTest : public ::testing::Test {
  protected:

@@ -25,7 +25,8 @@ struct OtherTick final : platform::TickHandler {
 };
 
 std::vector<std::uint8_t> ModuleWithRate(std::uint8_t rate) {
-  std::vector<std::uint8_t> module(data::Shipped().song_module.begin(), data::Shipped().song_module.end());
+  std::vector<std::uint8_t> module(data::Shipped().song_module.begin(),
+                                   data::Shipped().song_module.end());
   module[0x08] = rate;
   return module;
 }

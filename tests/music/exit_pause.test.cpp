@@ -53,7 +53,7 @@ TEST_P(ExitPause, LastsSixtyFiveTicksOfTheTimer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MusicOnAndOff, ExitPause,
-                         ::testing::Values(PauseCase{false, 17045.0},    // about 0.93 s
+                         ::testing::Values(PauseCase{false, 17045.0},   // about 0.93 s
                                            PauseCase{true, 65536.0}));  // about 3.57 s
 
 // An audio device beside a headless host, on its virtual clock and its one
@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(MusicOnAndOff, ExitPause,
 // frames, each buffer heard one buffer after it was asked for.
 class SimulatedOutput final : public AudioOutput {
  public:
-  explicit SimulatedOutput(std::size_t buffer_frames) : frames_(buffer_frames), buffer_(2 * buffer_frames) {}
+  explicit SimulatedOutput(std::size_t buffer_frames)
+      : frames_(buffer_frames), buffer_(2 * buffer_frames) {}
 
   bool Open(std::uint32_t frames_per_second, AudioSource& source) override {
     rate_ = frames_per_second;
@@ -105,9 +106,11 @@ class HostWithAudio final : public kvt8::testing::HeadlessHost {
  public:
   explicit HostWithAudio(SimulatedOutput& output) : output_(output) {}
 
-  bool WaitForInput(platform::ScanCodeSink& sink, std::optional<platform::Nanoseconds> deadline) override {
+  bool WaitForInput(platform::ScanCodeSink& sink,
+                    std::optional<platform::Nanoseconds> deadline) override {
     std::optional<platform::Nanoseconds> until = deadline;
-    if (const auto callback = output_.NextCallback()) until = until ? std::min(*until, *callback) : *callback;
+    if (const auto callback = output_.NextCallback())
+      until = until ? std::min(*until, *callback) : *callback;
     const bool got = HeadlessHost::WaitForInput(sink, until);
     output_.Play(Now());
     return got;

@@ -22,7 +22,9 @@ class RecordingOpl final : public Copl {
     registers.fill(0);
   }
 
-  bool KeyOn(int voice) const { return (registers[static_cast<std::size_t>(0xB0 + voice)] & 0x20) != 0; }
+  bool KeyOn(int voice) const {
+    return (registers[static_cast<std::size_t>(0xB0 + voice)] & 0x20) != 0;
+  }
 
   std::vector<std::pair<int, int>> writes;
   std::array<std::uint8_t, 256> registers{};

@@ -76,8 +76,10 @@ TEST(SongModule, AdPlugReadsItsHeader) {
   Cd00Player& readable = *d00;
   EXPECT_FLOAT_EQ(readable.getrefresh(), 70.0f);
   EXPECT_EQ(readable.getsubsongs(), 1u);
-  EXPECT_EQ(readable.gettitle(), TextAt(0x0B, 32).substr(0, TextAt(0x0B, 32).find_last_not_of(' ') + 1));
-  EXPECT_EQ(readable.getauthor(), TextAt(0x2B, 32).substr(0, TextAt(0x2B, 32).find_last_not_of(' ') + 1));
+  EXPECT_EQ(readable.gettitle(),
+            TextAt(0x0B, 32).substr(0, TextAt(0x0B, 32).find_last_not_of(' ') + 1));
+  EXPECT_EQ(readable.getauthor(),
+            TextAt(0x2B, 32).substr(0, TextAt(0x2B, 32).find_last_not_of(' ') + 1));
   EXPECT_FALSE(readable.getdesc().empty());
 }
 
@@ -85,7 +87,8 @@ TEST(SongModule, AdPlugReadsItsHeader) {
 // every 8 ticks at speed 16.
 constexpr int kLoopTicks = 44 * 16 * 8;
 // Each voice's carrier, above 40h.
-constexpr std::size_t kCarrierOffset[kVoices] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
+constexpr std::size_t kCarrierOffset[kVoices] = {0x00, 0x01, 0x02, 0x08, 0x09,
+                                                 0x0A, 0x10, 0x11, 0x12};
 
 TEST(SongModule, AllNineVoicesKeyOnInEveryLoop) {
   RecordingOpl chip;

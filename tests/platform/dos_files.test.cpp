@@ -1,10 +1,9 @@
 #include "platform/dos_files.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,9 +33,13 @@ TEST(DosFileOpen, RefusesAtOnceWhatIsNotARegularFile) {
   ScratchDir dir;
   const std::string fifo = dir.MakeFifo("fifo");
   std::filesystem::create_symlink(fifo, dir.Path("link-to-fifo"));
-  const std::vector<std::string> names = {
-      dir.Path("missing"), dir.MakeDirectory("directory"), fifo, dir.Path("link-to-fifo"),
-      MakeSocket(dir, "socket"), "/dev/null", ""};
+  const std::vector<std::string> names = {dir.Path("missing"),
+                                          dir.MakeDirectory("directory"),
+                                          fifo,
+                                          dir.Path("link-to-fifo"),
+                                          MakeSocket(dir, "socket"),
+                                          "/dev/null",
+                                          ""};
   for (const std::string& name : names) {
     // A FIFO without a writer would block a plain open; this must return.
     EXPECT_FALSE(DosFile::OpenForReading(name.c_str()).has_value()) << name;

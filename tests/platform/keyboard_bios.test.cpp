@@ -76,7 +76,7 @@ TEST(KeyboardBios, BufferHoldsFifteenKeysAndDropsTheRest) {
   std::vector<std::uint16_t> keys;
   while (auto key = bios.TakeKey()) keys.push_back(*key);
   ASSERT_EQ(keys.size(), 15u);
-  EXPECT_EQ(keys.front(), 0x0231);       // the first key is kept
+  EXPECT_EQ(keys.front(), 0x0231);                  // the first key is kept
   EXPECT_EQ(keys.back(), 0x0231 + 0x0100 * 5 + 5);  // the 15th is '6' (7th of the second round)
   // Once there is room again, new keys are stored.
   bios.OnKeyboardByte(0x1C);

@@ -153,7 +153,8 @@ TEST(PcDisplay, WaitRetraceKeepsRedrawsOneFrameApartAndNoMore) {
   EXPECT_EQ(kFrame.count(), 14'285'715);  // 1 s / 70, rounded up
   host.AdvanceClock(milliseconds(4));
   pc.WaitRetrace();
-  EXPECT_EQ(host.Now(), milliseconds(5) + kFrame * 2) << "a redraw within the frame waits for its end";
+  EXPECT_EQ(host.Now(), milliseconds(5) + kFrame * 2)
+      << "a redraw within the frame waits for its end";
   host.AdvanceClock(milliseconds(200));
   const Nanoseconds idle = host.Now();
   pc.WaitRetrace();
@@ -175,9 +176,9 @@ TEST(PcDisplay, TheFirstModeSetTakesTheDisplayAndEveryLaterOneHandsItBack) {
   pc.Screen().WriteCell(0, 'A', 0x1E);
   pc.SetCursorShape(0x20, 0x00);
   for (int i = 0; i < 3; ++i) pc.SetVideoMode3();
-  EXPECT_EQ(host.handovers, (std::vector<DisplayHandover>{DisplayHandover::kTake,
-                                                          DisplayHandover::kHandBack,
-                                                          DisplayHandover::kHandBack}));
+  EXPECT_EQ(host.handovers,
+            (std::vector<DisplayHandover>{DisplayHandover::kTake, DisplayHandover::kHandBack,
+                                          DisplayHandover::kHandBack}));
   EXPECT_EQ(pc.Screen()[0], 0x20);
   EXPECT_EQ(pc.Screen()[1], 0x07);
   EXPECT_TRUE(pc.CursorVisible());
@@ -207,9 +208,11 @@ class WakeableHost final : public Host {
     std::unique_lock lock(mutex_);
     const auto woken = [&] { return woken_; };
     if (deadline) {
-      cv_.wait_until(lock, std::chrono::steady_clock::time_point(
-                               std::chrono::duration_cast<std::chrono::steady_clock::duration>(*deadline)),
-                     woken);
+      cv_.wait_until(
+          lock,
+          std::chrono::steady_clock::time_point(
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(*deadline)),
+          woken);
     } else {
       cv_.wait(lock, woken);
     }

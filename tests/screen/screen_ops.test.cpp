@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "support/headless_host.h"
 #include "platform/pc.h"
+#include "support/headless_host.h"
 
 namespace kvt8::screen {
 namespace {

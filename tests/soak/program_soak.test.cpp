@@ -12,7 +12,8 @@
 //
 // KVT8_SOAK_EVENTS sets the number of keys (a million by default: about 2 s, 7 s
 // under the sanitizers), KVT8_SOAK_SEED the random sequence (1). For example:
-//   KVT8_SOAK_EVENTS=10000000 KVT8_SOAK_SEED=7 build/tests/kvt8_tests --gtest_filter='ProgramSoak.*'
+//   KVT8_SOAK_EVENTS=10000000 KVT8_SOAK_SEED=7 build/tests/kvt8_tests
+//   --gtest_filter='ProgramSoak.*'
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -36,10 +37,10 @@
 #include "menu/menu_drawing.h"
 #include "menu/menu_tree.h"
 #include "music/music_player.h"
-#include "support/headless_host.h"
 #include "platform/pc.h"
 #include "platform/pc_keys.h"
 #include "support/article_model.h"
+#include "support/headless_host.h"
 #include "support/program_script.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_layout.h"
@@ -115,7 +116,7 @@ const std::vector<SoakKey>& Keys() {
       {Press({}, scan::kUp, true), M::kUp, V::kUp, 1, 14, 10},
       {Press({}, scan::kDown, true), M::kDown, V::kDown, 1, 18, 14},
       {Press({}, scan::kDown, true, 3), M::kDown, V::kDown, 3, 3, 6},  // held, two repeats
-      {Press({}, scan::kUp), M::kUp, V::kPadDown, 1, 4, 2},          // keypad Up
+      {Press({}, scan::kUp), M::kUp, V::kPadDown, 1, 4, 2},            // keypad Up
       {Press({}, scan::kDown), M::kDown, V::kPadDown, 1, 4, 2},        // keypad Down
       {Press({}, scan::kEnter), M::kSelect, V::kEnter, 1, 10, 2},
       {Press({}, scan::kRight, true), M::kSelect, V::kRight, 1, 4, 2},
@@ -127,19 +128,19 @@ const std::vector<SoakKey>& Keys() {
       {Press({}, scan::kPageDown, true), M::kNone, V::kPgDn, 1, 1, 10},
       {Press({}, scan::kHome, true), M::kNone, V::kHome, 1, 1, 4},
       {Press({}, scan::kEnd, true), M::kNone, V::kEnd, 1, 1, 4},
-      {Press({}, scan::kMinus), M::kQuieter, V::kPadDown, 1, 4, 1},     // minus
-      {Press({}, scan::kKeypadMinus), M::kQuieter, V::kPadDown, 1, 2, 1},     // keypad minus
-      {Press({}, scan::kEquals), M::kLouder, V::kPadDown, 1, 4, 1},      // equals
-      {Press({}, scan::kKeypadPlus), M::kLouder, V::kPadDown, 1, 2, 1},      // keypad plus
-      {Press({kShift}, scan::kEquals), M::kNone, V::kPadDown, 1, 2, 1},  // plus on the main keys
-      {Press({}, scan::kM), M::kToggle, V::kPadDown, 1, 2, 1},      // m
+      {Press({}, scan::kMinus), M::kQuieter, V::kPadDown, 1, 4, 1},        // minus
+      {Press({}, scan::kKeypadMinus), M::kQuieter, V::kPadDown, 1, 2, 1},  // keypad minus
+      {Press({}, scan::kEquals), M::kLouder, V::kPadDown, 1, 4, 1},        // equals
+      {Press({}, scan::kKeypadPlus), M::kLouder, V::kPadDown, 1, 2, 1},    // keypad plus
+      {Press({kShift}, scan::kEquals), M::kNone, V::kPadDown, 1, 2, 1},    // plus on the main keys
+      {Press({}, scan::kM), M::kToggle, V::kPadDown, 1, 2, 1},             // m
       {Press({kShift}, scan::kM), M::kToggle, V::kPadDown, 1, 1, 1},
       {Press({kCtrl}, scan::kM), M::kToggle, V::kPadDown, 1, 1, 1},
       {Press({kAlt}, scan::kM), M::kToggle, V::kPadDown, 1, 1, 1},
       {Press({}, scan::kA), M::kNone, V::kPadDown, 1, 2, 1},      // a
       {Press({kAlt}, scan::kA), M::kNone, V::kPadDown, 1, 1, 1},  // Alt-A
-      {Press({}, scan::kF1), M::kNone, V::kPadDown, 1, 1, 1},      // F1
-      {Press({}, scan::kSpace), M::kNone, V::kPadDown, 1, 1, 1},      // space
+      {Press({}, scan::kF1), M::kNone, V::kPadDown, 1, 1, 1},     // F1
+      {Press({}, scan::kSpace), M::kNone, V::kPadDown, 1, 1, 1},  // space
   };
   return keys;
 }

@@ -11,8 +11,8 @@ namespace kvt8::testing {
 struct TestItem {
   std::uint8_t kind = 4;  // Label
   std::string label;
-  std::string file_name;      // Article
-  int sublist = -1;           // Submenu: index of the list it opens
+  std::string file_name;  // Article
+  int sublist = -1;       // Submenu: index of the list it opens
   std::uint8_t row = 0, col = 0, normal = 0x1B, frame = 0x13, highlight = 0x4F;
   bool label_in_pool = false;  // Article: label stored away from its file name
 };
@@ -29,9 +29,12 @@ inline std::vector<std::uint8_t> BuildMenuTree(std::uint8_t row, std::uint8_t co
                                                const std::vector<TestList>& lists) {
   auto item_size = [](const TestItem& item) -> std::size_t {
     switch (item.kind) {
-      case 1: return 10 + item.label.size() + 1;
-      case 3: return 5 + item.file_name.size() + 1 + (item.label_in_pool ? 0 : item.label.size() + 1);
-      default: return 3 + item.label.size() + 1;
+      case 1:
+        return 10 + item.label.size() + 1;
+      case 3:
+        return 5 + item.file_name.size() + 1 + (item.label_in_pool ? 0 : item.label.size() + 1);
+      default:
+        return 3 + item.label.size() + 1;
     }
   };
   std::vector<std::size_t> list_at;
@@ -64,7 +67,8 @@ inline std::vector<std::uint8_t> BuildMenuTree(std::uint8_t row, std::uint8_t co
         bytes.insert(bytes.end(), {item.row, item.col, item.normal, item.frame, item.highlight});
         text(item.label);
       } else if (item.kind == 3) {
-        const std::size_t label_at = item.label_in_pool ? pool_at : bytes.size() + 2 + item.file_name.size() + 1;
+        const std::size_t label_at =
+            item.label_in_pool ? pool_at : bytes.size() + 2 + item.file_name.size() + 1;
         word(label_at);
         text(item.file_name);
         if (item.label_in_pool) {

@@ -93,8 +93,10 @@ class PtyProcess {
   void Send(std::string_view bytes) {
     while (!bytes.empty()) {
       const ssize_t n = ::write(master_, bytes.data(), bytes.size());
-      if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
-      else Pump(std::chrono::milliseconds(5));
+      if (n > 0)
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+      else
+        Pump(std::chrono::milliseconds(5));
     }
   }
 
@@ -160,11 +162,13 @@ class PtyProcess {
 
  private:
   [[noreturn]] static void RunChild(const PtyProgram& program) {
-    if (!program.working_directory.empty() && ::chdir(program.working_directory.c_str()) != 0) _exit(126);
+    if (!program.working_directory.empty() && ::chdir(program.working_directory.c_str()) != 0)
+      _exit(126);
     for (const auto& [name, value] : program.environment) ::setenv(name.c_str(), value.c_str(), 1);
     for (const auto& name : program.unset_environment) ::unsetenv(name.c_str());
     if (!program.standard_output_file.empty()) {
-      const int fd = ::open(program.standard_output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int fd =
+          ::open(program.standard_output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0) _exit(126);
       ::dup2(fd, 1);
       ::close(fd);

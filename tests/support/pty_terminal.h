@@ -13,8 +13,7 @@ namespace kvt8::testing {
 class PtyTerminal {
  public:
   explicit PtyTerminal(const PtyProgram& program)
-      : screen_(program.rows, program.columns),
-        process_(program, [this](std::string_view bytes) {
+      : screen_(program.rows, program.columns), process_(program, [this](std::string_view bytes) {
           output_.append(bytes);
           screen_.Feed(bytes);
         }) {}
@@ -36,7 +35,9 @@ class PtyTerminal {
     while (process_.Pump(std::chrono::milliseconds(100))) {
     }
   }
-  std::optional<int> WaitExit(std::chrono::milliseconds timeout) { return process_.WaitExit(timeout); }
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout) {
+    return process_.WaitExit(timeout);
+  }
   termios Modes() const { return process_.Modes(); }
   void Resize(int rows, int columns) {
     process_.Resize(rows, columns);

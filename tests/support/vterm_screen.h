@@ -24,7 +24,8 @@ class VtermScreen {
 
   // `utf8` off: bytes are single characters, as on a terminal in a locale that is
   // not UTF-8.
-  VtermScreen(int rows, int columns, bool utf8 = true) : vt_(vterm_new(rows, columns)), utf8_(utf8) {
+  VtermScreen(int rows, int columns, bool utf8 = true)
+      : vt_(vterm_new(rows, columns)), utf8_(utf8) {
     vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(screen_, 1);
@@ -54,8 +55,10 @@ class VtermScreen {
     Cell out;
     out.character = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
     out.bold = c.attrs.bold != 0;
-    if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) out.foreground_index = c.fg.indexed.idx;
-    if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) out.background_index = c.bg.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg))
+      out.foreground_index = c.fg.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg))
+      out.background_index = c.bg.indexed.idx;
     VTermColor fg = c.fg, bg = c.bg;
     vterm_screen_convert_color_to_rgb(screen_, &fg);
     vterm_screen_convert_color_to_rgb(screen_, &bg);

@@ -38,7 +38,8 @@ bool MinimumSizeHint(const std::string& display, unsigned long window, WindowSiz
   XSizeHints hints{};
   long supplied = 0;
   const bool got = XGetWMNormalHints(x, window, &hints, &supplied) != 0;
-  size = (hints.flags & PMinSize) != 0 ? WindowSize{hints.min_width, hints.min_height} : WindowSize{};
+  size =
+      (hints.flags & PMinSize) != 0 ? WindowSize{hints.min_width, hints.min_height} : WindowSize{};
   XCloseDisplay(x);
   return got;
 }

@@ -92,9 +92,9 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv, const std:
     result.output.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(out[0]);
-  if (const auto status = WaitForChild(pid, milliseconds(std::max<long>(
-                                                0, std::chrono::duration_cast<milliseconds>(
-                                                       give_up - Clock::now()).count())))) {
+  if (const auto status = WaitForChild(
+          pid, milliseconds(std::max<long>(
+                   0, std::chrono::duration_cast<milliseconds>(give_up - Clock::now()).count())))) {
     result.status = *status;
   } else {
     ::kill(pid, SIGKILL);
@@ -223,7 +223,7 @@ struct ReaderProcess {
   // unsets the variable.
   std::vector<std::pair<std::string, std::string>> environment;
   std::string working_directory;
-  bool empty_display = false;  // without a display: DISPLAY set to "", not unset
+  bool empty_display = false;        // without a display: DISPLAY set to "", not unset
   std::string standard_output_file;  // empty: /dev/null
   int standard_output_fd = -1;       // when >= 0, standard output instead of the file
   std::string standard_error_file;   // empty: /dev/null
@@ -260,9 +260,9 @@ class WindowReader {
   unsigned long FindWindow(milliseconds timeout = milliseconds(30'000)) {
     const auto give_up = Clock::now() + timeout;
     while (Clock::now() < give_up) {
-      const CommandResult r = RunCommand(
-          {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_)}, display_,
-          milliseconds(2000));
+      const CommandResult r =
+          RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_)},
+                     display_, milliseconds(2000));
       if (Succeeded(r) && !r.output.empty()) {
         window_ = std::stoul(r.output);
         return window_;
@@ -317,15 +317,20 @@ class WindowReader {
 
  private:
   [[noreturn]] void RunChild(const std::string& executable, const ReaderProcess& process) {
-    if (display_.empty() && process.empty_display) ::setenv("DISPLAY", "", 1);
-    else if (display_.empty()) ::unsetenv("DISPLAY");
-    else ::setenv("DISPLAY", display_.c_str(), 1);
+    if (display_.empty() && process.empty_display)
+      ::setenv("DISPLAY", "", 1);
+    else if (display_.empty())
+      ::unsetenv("DISPLAY");
+    else
+      ::setenv("DISPLAY", display_.c_str(), 1);
     // The X server above, whatever else this session has.
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ::unsetenv("WAYLAND_DISPLAY");
     for (const auto& [name, value] : process.environment) {
-      if (value.empty()) ::unsetenv(name.c_str());
-      else ::setenv(name.c_str(), value.c_str(), 1);
+      if (value.empty())
+        ::unsetenv(name.c_str());
+      else
+        ::setenv(name.c_str(), value.c_str(), 1);
     }
     if (!process.working_directory.empty() && ::chdir(process.working_directory.c_str()) != 0) {
       _exit(126);

@@ -21,7 +21,8 @@ TEST(FontCells, OnlyANineBySixteenFontGivesItsCells) {
   const std::string pc_fonts = "/usr/share/fonts/pc/";
   const Case refused[] = {
       // The VGA's 8-dot font: the same glyphs without their ninth column.
-      {pc_fonts + "Px_IBM_VGA8.ttf", "glyph 00h is not 9 pixels wide (its advance is 512/64 pixels)"},
+      {pc_fonts + "Px_IBM_VGA8.ttf",
+       "glyph 00h is not 9 pixels wide (its advance is 512/64 pixels)"},
       // The monochrome adapter's 9x14 font.
       {pc_fonts + "Px_IBM_MDA.ttf", "its lines at 16 pixels are not 16 whole pixels tall"},
       {KVT8_SOURCE_DIR "/magazine", "not a font FreeType can read"},

@@ -35,13 +35,13 @@ struct PieceCase {
   bool line_end_added;
 };
 
-class ArticlePieces : public ArticleLoading,
-                      public ::testing::WithParamInterface<PieceCase> {};
+class ArticlePieces : public ArticleLoading, public ::testing::WithParamInterface<PieceCase> {};
 
 TEST_P(ArticlePieces, WholeFileThenLineEndOnlyWhenMissingThenZeroWord) {
   const PieceCase& c = GetParam();
   std::vector<std::uint8_t> file(c.size);
-  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>((i % 61 == 60) ? '\n' : 'a' + i % 26);
+  for (std::size_t i = 0; i < file.size(); ++i)
+    file[i] = static_cast<std::uint8_t>((i % 61 == 60) ? '\n' : 'a' + i % 26);
   if (!file.empty()) file.back() = static_cast<std::uint8_t>(c.last_byte);
   Article article(pc_, memory_);
   ASSERT_TRUE(article.LoadArticle(dir_.Write("piece", file).c_str()));
@@ -54,13 +54,11 @@ TEST_P(ArticlePieces, WholeFileThenLineEndOnlyWhenMissingThenZeroWord) {
   EXPECT_EQ(host_.BorderHistory(), (std::vector<std::uint8_t>{0x0F, 0x00}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ArticlePieces,
-                         ::testing::Values(PieceCase{32768, 'x', true},
-                                           PieceCase{32768, '\n', false},
-                                           PieceCase{65536, 'x', true},
-                                           PieceCase{32767, '\n', false},
-                                           PieceCase{32769, 'x', true},
-                                           PieceCase{100000, '\n', false}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ArticlePieces,
+    ::testing::Values(PieceCase{32768, 'x', true}, PieceCase{32768, '\n', false},
+                      PieceCase{65536, 'x', true}, PieceCase{32767, '\n', false},
+                      PieceCase{32769, 'x', true}, PieceCase{100000, '\n', false}));
 
 TEST_F(ArticleLoading, EveryByteValueInOrderIsAnArticleOfOneEmptyLine) {
   std::vector<std::uint8_t> file(256);

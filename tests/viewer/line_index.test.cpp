@@ -17,8 +17,8 @@ using testing::IndexedText;
 struct TextCase {
   const char* name;
   std::string file;
-  std::string text;              // the article text: file, maybe CR LF, zero word
-  std::vector<long> starts;      // the start of every line, 0 to LastLine
+  std::string text;          // the article text: file, maybe CR LF, zero word
+  std::vector<long> starts;  // the start of every line, 0 to LastLine
 };
 
 class LineIndexOfText : public ::testing::TestWithParam<TextCase> {};
@@ -45,11 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ThreeLettersGetALineEnd", "abc", "abc\r\n\0\0"s, {0}},
         TextCase{"ThreeLettersAndLfGetNothing", "abc\n", "abc\n\0\0"s, {0}},
         TextCase{"LfOnlyLines", "ab\ncd\n\nef", "ab\ncd\n\nef\r\n\0\0"s, {0, 3, 6, 7}},
-        TextCase{"CrLfLines", "ab\r\ncd\r\n\r\nef\r\n", "ab\r\ncd\r\n\r\nef\r\n\0\0"s,
-                 {0, 4, 8, 10}},
+        TextCase{
+            "CrLfLines", "ab\r\ncd\r\n\r\nef\r\n", "ab\r\ncd\r\n\r\nef\r\n\0\0"s, {0, 4, 8, 10}},
         TextCase{"CrInsideALineDividesNothing", "a\rb\rc\nd\n", "a\rb\rc\nd\n\0\0"s, {0, 6}},
-        TextCase{"ZeroAfterLfEndsTheText", "ab\ncd\n\0ef\ngh\n"s, "ab\ncd\n\0ef\ngh\n\0\0"s,
-                 {0, 3}},
+        TextCase{
+            "ZeroAfterLfEndsTheText", "ab\ncd\n\0ef\ngh\n"s, "ab\ncd\n\0ef\ngh\n\0\0"s, {0, 3}},
         TextCase{"LineCutByZeroIsNoLine", "ab\ncd\0ef\ngh\n"s, "ab\ncd\0ef\ngh\n\0\0"s, {0}},
         // No line at all before the zero byte: one empty line, the text's final LF.
         TextCase{"ZeroBeforeFirstLfIsOneEmptyLine", "ab\0cd\nef"s, "ab\0cd\nef\r\n\0\0"s, {9}},
@@ -101,24 +101,24 @@ TEST_P(IndexWindows, SecondWindowBeginsAfterTheLineEndingAtOrPast64511) {
     EXPECT_EQ(article.text[static_cast<std::size_t>(start) - 1], kLf) << "line " << n;
     EXPECT_EQ(article.text[static_cast<std::size_t>(start)], 'L') << "line " << n;
   }
-  EXPECT_EQ(article.StartOf(static_cast<std::uint16_t>(first_of_second)), 64512 + c.second_window_start);
+  EXPECT_EQ(article.StartOf(static_cast<std::uint16_t>(first_of_second)),
+            64512 + c.second_window_start);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, IndexWindows,
-    ::testing::Values(
-        // LF at 64,511: the next line starts at 64,512, word 0 of window 1.
-        WindowCase{64512, 1, 0},
-        // LF at 64,510: line 1 starts at 64,511 in window 0, ends at 64,520.
-        WindowCase{64511, 2, 9},
-        // Short lines throughout: line 6,451 ends at 64,519.
-        WindowCase{10, 6452, 8}));
+INSTANTIATE_TEST_SUITE_P(Offsets, IndexWindows,
+                         ::testing::Values(
+                             // LF at 64,511: the next line starts at 64,512, word 0 of window 1.
+                             WindowCase{64512, 1, 0},
+                             // LF at 64,510: line 1 starts at 64,511 in window 0, ends at 64,520.
+                             WindowCase{64511, 2, 9},
+                             // Short lines throughout: line 6,451 ends at 64,519.
+                             WindowCase{10, 6452, 8}));
 
 TEST(LineIndex, LinesLongerThanAWindowStillGetTheirTrueStarts) {
   // A line whose LF lies past offset 65,535 of its window, and one spanning
   // several windows.
-  std::string text = "head\n" + std::string(70000, 'a') + "\nnext\n" +
-                     std::string(200000, 'b') + "\nlast\n";
+  std::string text =
+      "head\n" + std::string(70000, 'a') + "\nnext\n" + std::string(200000, 'b') + "\nlast\n";
   const IndexedText article(text);
   ASSERT_EQ(article.Lines().LastLine(), 4);
   const std::vector<long> starts = {0, 5, 70006, 70011, 270012};
@@ -155,7 +155,8 @@ TEST_P(IndexCapacity, KeepsTheLinesThatFitAndNeverWritesPastTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, IndexCapacity,
                          ::testing::Values(CapacityCase{16381, 16380},  // the designed limit
-                                           CapacityCase{16382, 16381},  // no room for the final record
+                                           CapacityCase{16382,
+                                                        16381},  // no room for the final record
                                            CapacityCase{40000, 16381}));
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "viewer/viewer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 
 #include "platform/pc_keys.h"
 #include "support/headless_host.h"
+#include "viewer/viewer.h"
 #include "viewer_test_support.h"
 
 namespace kvt8::viewer {
@@ -109,28 +108,28 @@ std::vector<std::uint8_t> Times(int count, std::uint8_t key) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Scrolling,
-    ::testing::Values(
-        ScrollCase{"DownOnce", 100, {kDown}, 1},
-        ScrollCase{"DownStopsAtTheLastPage", 100, Times(85, kDown), 79},
-        ScrollCase{"PgDnTwice", 100, {kPgDn, kPgDn}, 40},
-        ScrollCase{"PgDnUpToTheLastPage", 100, Times(5, kPgDn), 79},
-        ScrollCase{"EndAtOnce", 100, {kEnd}, 79},
-        ScrollCase{"EndThenHome", 100, {kEnd, kHome}, 0},
-        ScrollCase{"EndThenPgUp", 100, {kEnd, kPgUp}, 59},
-        ScrollCase{"EndThenUp", 100, {kEnd, kUp}, 78},
-        ScrollCase{"PgUpNearTheTopDoesNothing", 100, {kDown, kPgUp}, 1},
-        ScrollCase{"UpNearTheTopStillMoves", 100, {kDown, kDown, kPgUp, kUp}, 1},
-        ScrollCase{"RightDoesNothing", 100, {kDown, kRight}, 1},
-        ScrollCase{"OnePageEnd", 21, {kEnd}, 0},
-        // Body of 16 lines: the last line is 19, below one page step, so End and
-        // PgDn do nothing.
-        ScrollCase{"ShortEnd", 16, {kEnd}, 0},
-        ScrollCase{"ShortPgDn", 16, {kPgDn}, 0},
-        ScrollCase{"OnePagePgDn", 21, {kPgDn}, 0},
-        ScrollCase{"OnePageDown", 21, {kDown, kDown}, 0}),
+    ::testing::Values(ScrollCase{"DownOnce", 100, {kDown}, 1},
+                      ScrollCase{"DownStopsAtTheLastPage", 100, Times(85, kDown), 79},
+                      ScrollCase{"PgDnTwice", 100, {kPgDn, kPgDn}, 40},
+                      ScrollCase{"PgDnUpToTheLastPage", 100, Times(5, kPgDn), 79},
+                      ScrollCase{"EndAtOnce", 100, {kEnd}, 79},
+                      ScrollCase{"EndThenHome", 100, {kEnd, kHome}, 0},
+                      ScrollCase{"EndThenPgUp", 100, {kEnd, kPgUp}, 59},
+                      ScrollCase{"EndThenUp", 100, {kEnd, kUp}, 78},
+                      ScrollCase{"PgUpNearTheTopDoesNothing", 100, {kDown, kPgUp}, 1},
+                      ScrollCase{"UpNearTheTopStillMoves", 100, {kDown, kDown, kPgUp, kUp}, 1},
+                      ScrollCase{"RightDoesNothing", 100, {kDown, kRight}, 1},
+                      ScrollCase{"OnePageEnd", 21, {kEnd}, 0},
+                      // Body of 16 lines: the last line is 19, below one page step, so End and
+                      // PgDn do nothing.
+                      ScrollCase{"ShortEnd", 16, {kEnd}, 0},
+                      ScrollCase{"ShortPgDn", 16, {kPgDn}, 0},
+                      ScrollCase{"OnePagePgDn", 21, {kPgDn}, 0},
+                      ScrollCase{"OnePageDown", 21, {kDown, kDown}, 0}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-class LeaveKey : public ViewArticle, public ::testing::WithParamInterface<std::pair<std::uint8_t, bool>> {};
+class LeaveKey : public ViewArticle,
+                 public ::testing::WithParamInterface<std::pair<std::uint8_t, bool>> {};
 
 TEST_P(LeaveKey, RestoresTheScreenByteForByte) {
   // Keys the menu would act on, pressed in the viewer: none may reach it.

@@ -17,8 +17,7 @@ constexpr int kFirstWindowRow = 2;  // screen row (from 0) of the window's first
 // Draws the whole viewer for `text` as an article is opened, then the window.
 struct DrawnViewer {
   explicit DrawnViewer(const std::string& text,
-                       std::array<std::uint8_t, 14> layout = testing::kLayoutBytes,
-                       int scroll = 0)
+                       std::array<std::uint8_t, 14> layout = testing::kLayoutBytes, int scroll = 0)
       : article(text), frame(testing::PatternFrame()) {
     ViewerDisplay display(screen, frame, ViewerLayout::FromBytes(layout), article.Lines());
     display.DrawViewerFrame();
@@ -61,17 +60,17 @@ TEST_P(BodyLine, ShowsAsOneRowOf80CellsInTheBodyAttribute) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, BodyLine,
-    ::testing::Values(
-        BodyCase{"TabFirstIsEightBlanks", "\tText", Padded("        Text")},
-        BodyCase{"TabAfterTwoIsSixBlanks", "ab\tc", Padded("ab      c")},
-        BodyCase{"TabAfterSevenIsOneBlank", "abcdefg\tc", Padded("abcdefg c")},
-        BodyCase{"CrHidesTheRestOfTheLine", "seen\rhidden", Padded("seen")},
-        BodyCase{"EmptyLineIsAllBlank", "", Padded("")},
-        BodyCase{"OnlyTheFirst80Show", std::string(79, 'x') + "yz", std::string(79, 'x') + "y"},
-        BodyCase{"ATabNeverSpillsPastTheRow", std::string(75, 'x') + "\tz",
-                 std::string(75, 'x') + "     "},
-        BodyCase{"EveryOtherByteIsAGlyph", "\x01\x7f\x80\xfe\xff\x0c",
-                 Padded("\x01\x7f\x80\xfe\xff\x0c")}),
+    ::testing::Values(BodyCase{"TabFirstIsEightBlanks", "\tText", Padded("        Text")},
+                      BodyCase{"TabAfterTwoIsSixBlanks", "ab\tc", Padded("ab      c")},
+                      BodyCase{"TabAfterSevenIsOneBlank", "abcdefg\tc", Padded("abcdefg c")},
+                      BodyCase{"CrHidesTheRestOfTheLine", "seen\rhidden", Padded("seen")},
+                      BodyCase{"EmptyLineIsAllBlank", "", Padded("")},
+                      BodyCase{"OnlyTheFirst80Show", std::string(79, 'x') + "yz",
+                               std::string(79, 'x') + "y"},
+                      BodyCase{"ATabNeverSpillsPastTheRow", std::string(75, 'x') + "\tz",
+                               std::string(75, 'x') + "     "},
+                      BodyCase{"EveryOtherByteIsAGlyph", "\x01\x7f\x80\xfe\xff\x0c",
+                               Padded("\x01\x7f\x80\xfe\xff\x0c")}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(TextWindow, TabStopsFollowScreenColumnsNotWindowColumns) {
@@ -136,16 +135,14 @@ TEST_P(HeaderLine, ShowsFromAfterItsLabelWithCapitalsBright) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, HeaderLine,
     ::testing::Values(
-        HeaderCase{"SemicolonAfterTheLabelIsSkipped", "Article :;Big Title 2",
-                   "Writer :;Jo Doe", "Big Title 2", "Jo Doe"},
+        HeaderCase{"SemicolonAfterTheLabelIsSkipped", "Article :;Big Title 2", "Writer :;Jo Doe",
+                   "Big Title 2", "Jo Doe"},
         HeaderCase{"AnyOtherTenthByteIsShown", "Article : x", "Writer :Zed", " x", "Zed"},
         HeaderCase{"OnlyOneSemicolonIsSkipped", "Article :;;a", "Writer :;;b", ";a", ";b"},
-        HeaderCase{"TabIsACharacterInTheHeader", "Article :;a\tb", "Writer :;\tc", "a\tb",
-                   "\tc"},
+        HeaderCase{"TabIsACharacterInTheHeader", "Article :;a\tb", "Writer :;\tc", "a\tb", "\tc"},
         HeaderCase{"CrEndsTheField", "Article :;Seen\rnot", "Writer :;Me\rnot", "Seen", "Me"},
         HeaderCase{"OverlongTextIsCutAtItsField", "Article :;" + std::string(40, 'T'),
-                   "Writer :;" + std::string(40, 'w'), std::string(23, 'T'),
-                   std::string(20, 'w')},
+                   "Writer :;" + std::string(40, 'w'), std::string(23, 'T'), std::string(20, 'w')},
         HeaderCase{"ALineTooShortForItsLabelShowsNothing", "Article", "Writer:", "", ""}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
@@ -161,8 +158,7 @@ class Counters : public ::testing::TestWithParam<CounterCase> {};
 
 TEST_P(Counters, CurrentRightAlignedTotalLeftAligned) {
   const CounterCase& c = GetParam();
-  const DrawnViewer viewer(testing::ArticleWithBody(c.body_lines), testing::kLayoutBytes,
-                           c.scroll);
+  const DrawnViewer viewer(testing::ArticleWithBody(c.body_lines), testing::kLayoutBytes, c.scroll);
   EXPECT_EQ(RowText(viewer.screen, 0, 68, 5), c.current);
   EXPECT_EQ(RowText(viewer.screen, 0, 74, 5), c.total);
   for (int column : {68, 69, 70, 71, 72, 74, 75, 76, 77, 78}) {
@@ -220,7 +216,9 @@ TEST(HeaderLine, TheBaseAttributeLosesItsBrightBitOnEverythingButCapitals) {
   layout[1] = 0x0C;  // title attribute given bright
   layout[2] = 0x0D;  // writer attribute given bright
   const DrawnViewer viewer("\r\n\r\nArticle :;Ab 1\r\nWriter :;Cd\r\nbody\r\n", layout);
-  const auto attribute_at = [&](int column) { return viewer.screen[screen::OffsetOf(0, column) + 1u]; };
+  const auto attribute_at = [&](int column) {
+    return viewer.screen[screen::OffsetOf(0, column) + 1u];
+  };
   EXPECT_EQ(attribute_at(13), 0x0C);  // A
   EXPECT_EQ(attribute_at(14), 0x04);  // b
   EXPECT_EQ(attribute_at(15), 0x04);  // blank
@@ -233,7 +231,8 @@ TEST(HeaderPlacement, AMissingTitleLineDrawsNothingButCountsAllTheSame) {
   const DrawnViewer viewer("one line\r\n");
   EXPECT_EQ(viewer.first_body_line, 4);
   for (int column = 13; column < 36; ++column) {
-    EXPECT_EQ(viewer.screen[screen::OffsetOf(0, column)], viewer.frame[screen::OffsetOf(0, column)]);
+    EXPECT_EQ(viewer.screen[screen::OffsetOf(0, column)],
+              viewer.frame[screen::OffsetOf(0, column)]);
   }
 }
 

@@ -1,8 +1,7 @@
 // The viewer inside the real program with the shipped menus and data, on the
 // headless PC: chosen from a submenu, scrolled, left, and the menus carry on.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,8 +15,8 @@
 #include "music/music_player.h"
 #include "platform/pc_keys.h"
 #include "support/headless_host.h"
-#include "viewer/viewer.h"
 #include "support/program_script.h"
+#include "viewer/viewer.h"
 #include "viewer_test_support.h"
 
 namespace kvt8::viewer {
@@ -94,7 +93,7 @@ TEST_F(ViewerInProgram, LeavingBringsBackTheOpenSubmenuAndTheMenuGoesOn) {
   ASSERT_EQ(program_.Menus().Depth(), 1);
   const screen::TextScreen with_submenu = pc_.Screen();
 
-  Press(kEnter);      // the article
+  Press(kEnter);       // the article
   Press(kDown, true);  // in the viewer: one line down
   Press(kM);           // the music key does nothing here
   Press(kEsc);         // leaves the viewer only
@@ -127,7 +126,7 @@ TEST_F(ViewerInProgram, AMissingArticleLeavesTheMenuAsItWas) {
   Press(kEnter);
   RunScript();
   const screen::TextScreen with_submenu = pc_.Screen();
-  Press(kEnter);      // the missing article
+  Press(kEnter);       // the missing article
   Press(kDown, true);  // handled by the menu: the bar moves to the second article
   RunScript();
   EXPECT_EQ(program_.Menus().State().selected, 1);

@@ -31,12 +31,14 @@ TEST_P(PollOrder, FirstFlagSetDecides) {
   const testing::IndexedText article(testing::ArticleWithBody(c.body_lines));
   KeyStates keys;
   for (std::uint8_t index : c.down) {
-    if ((index & platform::scan::kGreyIndexBit) != 0) keys.KeyInterrupt(platform::scan::kGreyPrefix);
+    if ((index & platform::scan::kGreyIndexBit) != 0)
+      keys.KeyInterrupt(platform::scan::kGreyPrefix);
     keys.KeyInterrupt(platform::scan::MakeOf(index));
   }
   PollDecision decision =
       Poll(keys, article.Lines(), static_cast<std::uint16_t>(kBody + c.top), kBody, kHeight);
-  if (decision.kind == Kind::kScroll) decision.top_line = static_cast<std::uint16_t>(decision.top_line - kBody);
+  if (decision.kind == Kind::kScroll)
+    decision.top_line = static_cast<std::uint16_t>(decision.top_line - kBody);
   EXPECT_EQ(decision.kind, c.expected.kind);
   EXPECT_EQ(decision.top_line, c.expected.top_line);
 }
@@ -74,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         PollCase{"LastLineBelowAPagePgDn", 10, {k::kGreyPgDn}, 0, kAgain},
         PollCase{"GreyRightDoesNothing", 100, {k::kGreyRight}, 3, kAgain},
         // Without the prefix these are the keypad keys: nothing.
-        PollCase{"KeypadArrowsDoNothing", 100, {0x50, 0x48, 0x49, 0x51, 0x47, 0x4F, 0x4B}, 3,
-                 kAgain},
+        PollCase{
+            "KeypadArrowsDoNothing", 100, {0x50, 0x48, 0x49, 0x51, 0x47, 0x4F, 0x4B}, 3, kAgain},
         PollCase{"KeypadEnterDoesNothing", 100, {0x9C}, 3, kAgain}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 

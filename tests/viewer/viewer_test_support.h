@@ -73,7 +73,8 @@ class ScratchDir {
   std::string Write(std::string_view name, const std::vector<std::uint8_t>& bytes) const {
     const std::string path = Path(name);
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   std::string Write(std::string_view name, std::string_view text) const {
@@ -97,8 +98,8 @@ class ScratchDir {
 // The shipped layout's values: body 03h, title 04h, writer 05h, counters 02h,
 // window rows 3 to 23 and columns 1 to 80, title at 1,14, writer at 1,48,
 // counters at 1,69.
-inline constexpr std::array<std::uint8_t, 14> kLayoutBytes = {
-    0x03, 0x04, 0x05, 0x02, 3, 1, 23, 80, 1, 14, 1, 48, 1, 69};
+inline constexpr std::array<std::uint8_t, 14> kLayoutBytes = {0x03, 0x04, 0x05, 0x02, 3,  1, 23,
+                                                              80,   1,    14,   1,    48, 1, 69};
 
 // A frame picture with a different cell everywhere, so any cell drawn over it or
 // left alone shows.
@@ -120,8 +121,12 @@ struct ViewerData {
 
   std::array<std::uint8_t, 14> layout;
   screen::ScreenImage frame;
-  data::ProgramData data{screen::ScreenImageView(frame), screen::ScreenImageView(frame), {}, {},
-                         std::span<const std::uint8_t, 14>(layout), {}};
+  data::ProgramData data{screen::ScreenImageView(frame),
+                         screen::ScreenImageView(frame),
+                         {},
+                         {},
+                         std::span<const std::uint8_t, 14>(layout),
+                         {}};
 };
 
 // The characters of `count` cells of a screen row from `column` (from 0).

@@ -9,7 +9,7 @@
 namespace kvt8::tools {
 
 struct SourceLine {
-  int number = 0;  // from 1
+  int number = 0;    // from 1
   std::string text;  // without its line end
 };
 

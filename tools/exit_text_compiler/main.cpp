@@ -4,6 +4,5 @@
 
 int main(int argc, char** argv) {
   using namespace kvt8::tools;
-  return RunGenerator(argc, argv, {"data/compiled_blobs.h", "kExitText", ""},
-                      EncodeConsoleText);
+  return RunGenerator(argc, argv, {"data/compiled_blobs.h", "kExitText", ""}, EncodeConsoleText);
 }

@@ -5,8 +5,7 @@
 
 int main(int argc, char** argv) {
   using namespace kvt8::tools;
-  return RunGenerator(argc, argv, {"data/compiled_blobs.h", "kMenuTree", ""},
-                      [](const std::vector<SourceLine>& lines) {
-                        return PackMenuTree(ParseMenuSource(lines));
-                      });
+  return RunGenerator(
+      argc, argv, {"data/compiled_blobs.h", "kMenuTree", ""},
+      [](const std::vector<SourceLine>& lines) { return PackMenuTree(ParseMenuSource(lines)); });
 }

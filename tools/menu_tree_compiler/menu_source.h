@@ -22,9 +22,9 @@ struct BoxPlacement {
 
 struct MenuEntry {
   EntryKind kind = EntryKind::kLabel;
-  std::string text;       // UTF-8 label text, before padding and the triangle
-  std::string file_name;  // articles only
-  BoxPlacement opens;     // submenus only: the box that this entry opens
+  std::string text;              // UTF-8 label text, before padding and the triangle
+  std::string file_name;         // articles only
+  BoxPlacement opens;            // submenus only: the box that this entry opens
   std::vector<MenuEntry> items;  // submenus only: the list that box shows
   int source_line = 0;
 };

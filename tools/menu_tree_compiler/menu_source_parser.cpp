@@ -9,7 +9,8 @@ namespace {
 
 // "at ROW,COL colours NORMAL FRAME HIGHLIGHT", starting at tokens[first].
 BoxPlacement ParsePlacement(const std::vector<Token>& tokens, std::size_t first, int line) {
-  if (tokens.size() != first + 6 || tokens[first].text != "at" || tokens[first + 2].text != "colours") {
+  if (tokens.size() != first + 6 || tokens[first].text != "at" ||
+      tokens[first + 2].text != "colours") {
     throw SourceError(line, "expected: at ROW,COL colours NORMAL FRAME HIGHLIGHT");
   }
   const std::string& position = tokens[first + 1].text;
@@ -25,7 +26,8 @@ BoxPlacement ParsePlacement(const std::vector<Token>& tokens, std::size_t first,
 }
 
 const Token& QuotedText(const std::vector<Token>& tokens, std::size_t at, int line) {
-  if (at >= tokens.size() || !tokens[at].quoted) throw SourceError(line, "expected a \"label text\"");
+  if (at >= tokens.size() || !tokens[at].quoted)
+    throw SourceError(line, "expected a \"label text\"");
   return tokens[at];
 }
 
@@ -83,7 +85,8 @@ MenuSource ParseMenuSource(const std::vector<SourceLine>& lines) {
     // The entry belongs to the innermost list whose owner stands left of it.
     while (open.size() > 1 && indent <= open.back().owner_indent) open.pop_back();
     OpenList& list = open.back();
-    if (indent <= list.owner_indent) throw SourceError(line.number, "entries are indented under main");
+    if (indent <= list.owner_indent)
+      throw SourceError(line.number, "entries are indented under main");
     if (list.item_indent == -1) list.item_indent = indent;
     if (indent != list.item_indent) {
       throw SourceError(line.number, "indent does not match the other entries of this list");

@@ -78,10 +78,13 @@ std::vector<std::uint8_t> FileNameBytes(const MenuEntry& entry) {
 
 std::size_t RecordSize(const MenuEntry& entry, std::size_t label_size) {
   switch (entry.kind) {
-    case EntryKind::kSubmenu: return 10 + label_size + 1;
-    case EntryKind::kArticle: return 5 + entry.file_name.size() + 1 + label_size + 1;
+    case EntryKind::kSubmenu:
+      return 10 + label_size + 1;
+    case EntryKind::kArticle:
+      return 5 + entry.file_name.size() + 1 + label_size + 1;
     case EntryKind::kExit:
-    case EntryKind::kLabel: return 3 + label_size + 1;
+    case EntryKind::kLabel:
+      return 3 + label_size + 1;
   }
   return 0;
 }

@@ -27,7 +27,8 @@ class ModuleImage {
     for (std::size_t i = 0; i < words.size(); ++i) Word(at + 2 * i, words[i]);
   }
   void Text(std::size_t at, const std::string& text, std::size_t field, const char* what) {
-    if (text.size() > field) throw LayoutError(std::string(what) + " is longer than " + std::to_string(field));
+    if (text.size() > field)
+      throw LayoutError(std::string(what) + " is longer than " + std::to_string(field));
     for (std::size_t i = 0; i < field; ++i) {
       Byte(at + i, i < text.size() ? static_cast<std::uint8_t>(text[i]) : std::uint8_t{' '});
     }
@@ -72,7 +73,8 @@ std::vector<std::uint8_t> WriteD00Module(const SongScore& score, const D00Layout
   // and between the sequence-pointer table and the instruments.
   const std::size_t pointer_table_end = layout.sequence_table + 2 * score.sequences.size();
   if (pointer_table_end > layout.instrument_table) throw LayoutError("too many sequences");
-  Room rooms[2] = {{kHeaderSize, layout.subsong_table}, {pointer_table_end, layout.instrument_table}};
+  Room rooms[2] = {{kHeaderSize, layout.subsong_table},
+                   {pointer_table_end, layout.instrument_table}};
   auto place = [&](std::size_t size, const std::string& what) -> std::size_t {
     for (Room& room : rooms) {
       if (room.Fits(size)) {

@@ -13,7 +13,7 @@ namespace {
 // D00 row words.
 constexpr std::uint16_t kRest = 0x00;
 constexpr std::uint16_t kHold = 0x7E;
-constexpr int kHighestNote = 0x5F;  // B7: the block field holds octaves 0 to 7
+constexpr int kHighestNote = 0x5F;     // B7: the block field holds octaves 0 to 7
 constexpr int kMaxStrikeCount = 0x1F;  // further rows a struck note can hold
 constexpr int kMaxRestCount = 0x3F;
 constexpr std::uint16_t kTieFlag = 0x20;
@@ -54,10 +54,10 @@ struct OperatorSettings {
 OperatorSettings ParseOperator(const std::vector<Token>& tokens, int line_number) {
   OperatorSettings op;
   const std::map<std::string, std::pair<int*, int>> fields{
-      {"ar", {&op.attack, 15}},     {"dr", {&op.decay, 15}},      {"sl", {&op.sustain, 15}},
-      {"rr", {&op.release, 15}},    {"tl", {&op.level, 63}},      {"ksl", {&op.key_scale, 3}},
+      {"ar", {&op.attack, 15}},       {"dr", {&op.decay, 15}},    {"sl", {&op.sustain, 15}},
+      {"rr", {&op.release, 15}},      {"tl", {&op.level, 63}},    {"ksl", {&op.key_scale, 3}},
       {"mult", {&op.multiplier, 15}}, {"wave", {&op.wave, 3}},    {"am", {&op.tremolo, 1}},
-      {"vib", {&op.vibrato, 1}},    {"eg", {&op.sustained, 1}},   {"ksr", {&op.rate_scaling, 1}}};
+      {"vib", {&op.vibrato, 1}},      {"eg", {&op.sustained, 1}}, {"ksr", {&op.rate_scaling, 1}}};
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     const auto [key, value] = SplitSetting(tokens[i].text, line_number);
     const auto field = fields.find(key);
@@ -79,8 +79,8 @@ std::array<std::uint8_t, 5> OperatorBytes(const OperatorSettings& op) {
 
 bool IsName(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
-           c == '_';
+    return std::islower(static_cast<unsigned char>(c)) ||
+           std::isdigit(static_cast<unsigned char>(c)) || c == '_';
   });
 }
 
@@ -117,7 +117,8 @@ class ScoreParser {
 SongScore ScoreParser::Parse(const std::vector<SourceLine>& lines) {
   // Instrument 0 is what the cut effect plays: keyed on, but inaudible.
   ScoreInstrument silent{"silent", {}};
-  silent.bytes = {0xFF, 0x0F, 0x3F, 0x00, 0x00, 0xFF, 0x0F, 0x3F, 0x00, 0x00, 0x00, 0, 0, 0x0F, 0, 0};
+  silent.bytes = {0xFF, 0x0F, 0x3F, 0x00, 0x00, 0xFF, 0x0F, 0x3F,
+                  0x00, 0x00, 0x00, 0,    0,    0x0F, 0,    0};
   score_.instruments.push_back(silent);
 
   for (const SourceLine& line : lines) {
@@ -129,10 +130,17 @@ SongScore ScoreParser::Parse(const std::vector<SourceLine>& lines) {
       continue;
     }
     switch (block_) {
-      case Block::kInstrument: InstrumentLine(tokens, line.number); break;
-      case Block::kSequence: SequenceLine(tokens, line.number); break;
-      case Block::kVoice: VoiceLine(tokens, line.number); break;
-      case Block::kNone: throw SourceError(line.number, "indented line outside a block");
+      case Block::kInstrument:
+        InstrumentLine(tokens, line.number);
+        break;
+      case Block::kSequence:
+        SequenceLine(tokens, line.number);
+        break;
+      case Block::kVoice:
+        VoiceLine(tokens, line.number);
+        break;
+      case Block::kNone:
+        throw SourceError(line.number, "indented line outside a block");
     }
   }
   if (block_ == Block::kInstrument) FinishInstrument();
@@ -140,7 +148,8 @@ SongScore ScoreParser::Parse(const std::vector<SourceLine>& lines) {
   for (std::size_t i = 0; i < pending_orders_.size(); ++i) {
     const auto& [name, line_number] = pending_orders_[i];
     const auto found = sequence_index_.find(name);
-    if (found == sequence_index_.end()) throw SourceError(line_number, "no sequence '" + name + "'");
+    if (found == sequence_index_.end())
+      throw SourceError(line_number, "no sequence '" + name + "'");
     score_.voices[pending_voice_[i]].order.push_back({found->second, pending_transpose_[i]});
   }
   // Every voice must loop after the same number of rows, or they drift apart.
@@ -179,7 +188,8 @@ void ScoreParser::TopLevel(const std::vector<Token>& tokens, int line_number) {
     const std::string& name = argument(1).text;
     if (!IsName(name)) throw SourceError(line_number, "'" + name + "' is no name");
     for (const auto& instrument : score_.instruments) {
-      if (instrument.name == name) throw SourceError(line_number, "instrument '" + name + "' twice");
+      if (instrument.name == name)
+        throw SourceError(line_number, "instrument '" + name + "' twice");
     }
     score_.instruments.push_back({name, {}});
     modulator_.reset();
@@ -326,7 +336,8 @@ void ScoreParser::SequenceLine(const std::vector<Token>& tokens, int line_number
       const std::size_t index = InstrumentIndex(t.substr(1), line_number);
       seq.words.push_back(static_cast<std::uint16_t>(0xC000 | index));
     } else if (t.rfind("vol=", 0) == 0) {
-      seq.words.push_back(static_cast<std::uint16_t>(0x9000 | ParseNumber(t.substr(4), 0, 63, line_number)));
+      seq.words.push_back(
+          static_cast<std::uint16_t>(0x9000 | ParseNumber(t.substr(4), 0, 63, line_number)));
     } else if (t.rfind("vib=", 0) == 0) {
       const auto comma = t.find(',');
       if (comma == std::string::npos) throw SourceError(line_number, "vib=speed,depth");
@@ -335,7 +346,8 @@ void ScoreParser::SequenceLine(const std::vector<Token>& tokens, int line_number
       seq.words.push_back(static_cast<std::uint16_t>(0x7000 | depth << 8 | speed));
     } else if (t.rfind("slide=", 0) == 0) {
       const int amount = ParseNumber(t.substr(6), -4095, 4095, line_number);
-      seq.words.push_back(static_cast<std::uint16_t>(amount >= 0 ? 0xD000 | amount : 0xE000 | -amount));
+      seq.words.push_back(
+          static_cast<std::uint16_t>(amount >= 0 ? 0xD000 | amount : 0xE000 | -amount));
     } else if (t.find('|') != std::string::npos) {
       Grid(t, line_number);
     } else {
@@ -348,14 +360,17 @@ void ScoreParser::SequenceLine(const std::vector<Token>& tokens, int line_number
       } else if (what == "=") {
         Rest(kHold, rows);
       } else if (what[0] == '~') {
-        Note(static_cast<std::uint16_t>(ParseNoteName(what.substr(1), line_number)), true, rows, line_number);
+        Note(static_cast<std::uint16_t>(ParseNoteName(what.substr(1), line_number)), true, rows,
+             line_number);
       } else {
-        Note(static_cast<std::uint16_t>(ParseNoteName(what, line_number)), false, rows, line_number);
+        Note(static_cast<std::uint16_t>(ParseNoteName(what, line_number)), false, rows,
+             line_number);
       }
     }
     if (effect) {
       hit_effects_.insert(hit_effects_.end(),
-                          seq.words.begin() + static_cast<std::ptrdiff_t>(words_before), seq.words.end());
+                          seq.words.begin() + static_cast<std::ptrdiff_t>(words_before),
+                          seq.words.end());
     } else {
       hit_effects_.clear();
     }
@@ -404,10 +419,13 @@ int ParseNoteName(const std::string& text, int line_number) {
   const int octave = ParseNumber(text.substr(i), 0, 7, line_number);
   const int note = octave * 12 + semitone;
   // 0 would be a rest.
-  if (note < 1 || note > kHighestNote) throw SourceError(line_number, "'" + text + "' is out of range");
+  if (note < 1 || note > kHighestNote)
+    throw SourceError(line_number, "'" + text + "' is out of range");
   return note;
 }
 
-SongScore ParseSongScore(const std::vector<SourceLine>& lines) { return ScoreParser().Parse(lines); }
+SongScore ParseSongScore(const std::vector<SourceLine>& lines) {
+  return ScoreParser().Parse(lines);
+}
 
 }  // namespace kvt8::tools

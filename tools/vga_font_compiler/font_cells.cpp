@@ -91,8 +91,8 @@ std::string NinthColumnFault(int code, const std::uint16_t* rows) {
     const bool eighth = (rows[y] & 0x0100u) != 0;
     const bool ninth = (rows[y] & 0x0080u) != 0;
     if (ninth != (ExtendsNinthColumn(code) && eighth)) {
-      return "glyph " + Hex(code) + "'s ninth column is not the VGA's (row " +
-             std::to_string(y) + ")";
+      return "glyph " + Hex(code) + "'s ninth column is not the VGA's (row " + std::to_string(y) +
+             ")";
     }
   }
   return "";

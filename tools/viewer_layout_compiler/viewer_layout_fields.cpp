@@ -15,10 +15,20 @@ struct Field {
 
 // In record order.
 constexpr std::array<Field, 14> kFields = {{
-    {"bodyAttr", true},   {"titleAttr", true},    {"writerAttr", true},  {"counterAttr", true},
-    {"windowTop", false}, {"windowLeft", false},  {"windowBottom", false},
-    {"windowRight", false}, {"titleRow", false},  {"titleCol", false},   {"writerRow", false},
-    {"writerCol", false}, {"counterRow", false},  {"counterCol", false},
+    {"bodyAttr", true},
+    {"titleAttr", true},
+    {"writerAttr", true},
+    {"counterAttr", true},
+    {"windowTop", false},
+    {"windowLeft", false},
+    {"windowBottom", false},
+    {"windowRight", false},
+    {"titleRow", false},
+    {"titleCol", false},
+    {"writerRow", false},
+    {"writerCol", false},
+    {"counterRow", false},
+    {"counterCol", false},
 }};
 
 }  // namespace
@@ -32,7 +42,8 @@ std::vector<std::uint8_t> CompileViewerLayout(const std::vector<SourceLine>& lin
     if (tokens.size() != 2) throw SourceError(line.number, "expected: FIELD VALUE");
     std::size_t index = 0;
     while (index < kFields.size() && kFields[index].name != tokens[0].text) ++index;
-    if (index == kFields.size()) throw SourceError(line.number, "unknown field '" + tokens[0].text + "'");
+    if (index == kFields.size())
+      throw SourceError(line.number, "unknown field '" + tokens[0].text + "'");
     if (defined_at[index] != 0) {
       throw SourceError(line.number, tokens[0].text + " was already given at line " +
                                          std::to_string(defined_at[index]));

@@ -67,8 +67,10 @@ std::string Wrapped(std::string_view text, const std::string& first_prefix,
 std::string ForTroff(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '-') out += "\\-";
-    else out += c;
+    if (c == '-')
+      out += "\\-";
+    else
+      out += c;
   }
   return out;
 }

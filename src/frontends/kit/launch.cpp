@@ -39,7 +39,8 @@ std::string WrappedUsage(const std::string& line) {
   std::size_t column = text.size();
   while (end != std::string::npos) {
     const std::size_t next = line.find(" [", end + 1);
-    const std::string option = line.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
+    const std::string option =
+        line.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
     if (column + 1 + option.size() > kColumns) {
       text += "\n" + indent + option;
       column = indent.size() + option.size();

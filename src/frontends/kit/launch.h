@@ -27,9 +27,9 @@
 namespace kvt8::kit {
 
 struct FrontEnd {
-  std::string_view program;             // "kvt8", "kvt8-window": used in messages
-  std::string_view summary;             // one line for --help: what this program is
-  std::span<const OptionSpec> options;  // the front end's own options
+  std::string_view program;                // "kvt8", "kvt8-window": used in messages
+  std::string_view summary;                // one line for --help: what this program is
+  std::span<const OptionSpec> options;     // the front end's own options
   std::span<const KeyHelpGroup> own_keys;  // its keys beside the reader's, for --help
 };
 

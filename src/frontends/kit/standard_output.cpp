@@ -13,8 +13,10 @@ std::string TextForTerminal(std::span<const std::uint8_t> text, Charset charset)
   out.reserve(text.size() * 3);
   SelectedSet selected = SelectedSet::kAscii;
   for (std::uint8_t code : text) {
-    if (code == '\r' || code == '\n') out += static_cast<char>(code);
-    else AppendGlyph(out, code, charset, selected);
+    if (code == '\r' || code == '\n')
+      out += static_cast<char>(code);
+    else
+      AppendGlyph(out, code, charset, selected);
   }
   if (selected != SelectedSet::kAscii) out += "\x1b(B";
   return out;

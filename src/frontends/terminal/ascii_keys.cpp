@@ -43,7 +43,7 @@ constexpr CharacterTable BuildTable() {
     const auto control = static_cast<char>(letter - 'a' + 1);
     set(control, t.keys[static_cast<std::size_t>(letter)].scan_code, false, true);
   }
-  set('\0', scan::kSpace, false, true);  // Ctrl-Space
+  set('\0', scan::kSpace, false, true);           // Ctrl-Space
   set('\x1c', scan::kBackslash, false, true);     // Ctrl-backslash
   set('\x1d', scan::kRightBracket, false, true);  // Ctrl-]
   set('\x1e', scan::kDigit6, true, true);         // Ctrl-^

@@ -24,33 +24,56 @@ void ApplyModifiers(std::uint32_t parameter, KeyStroke& key) {
 
 std::optional<KeyStroke> CursorKeyFor(std::uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return Key(scan::kUp, true);
-    case 'B': return Key(scan::kDown, true);
-    case 'C': return Key(scan::kRight, true);
-    case 'D': return Key(scan::kLeft, true);
-    case 'H': return Key(scan::kHome, true);
-    case 'F': return Key(scan::kEnd, true);
-    case 'E': return Key(scan::kKeypad5);
-    case 'P': return Key(scan::kF1);
-    case 'Q': return Key(scan::kF2);
-    case 'R': return Key(scan::kF3);
-    case 'S': return Key(scan::kF4);
-    default: return std::nullopt;
+    case 'A':
+      return Key(scan::kUp, true);
+    case 'B':
+      return Key(scan::kDown, true);
+    case 'C':
+      return Key(scan::kRight, true);
+    case 'D':
+      return Key(scan::kLeft, true);
+    case 'H':
+      return Key(scan::kHome, true);
+    case 'F':
+      return Key(scan::kEnd, true);
+    case 'E':
+      return Key(scan::kKeypad5);
+    case 'P':
+      return Key(scan::kF1);
+    case 'Q':
+      return Key(scan::kF2);
+    case 'R':
+      return Key(scan::kF3);
+    case 'S':
+      return Key(scan::kF4);
+    default:
+      return std::nullopt;
   }
 }
 
 // "CSI n ~" keys of the editing block and the function keys.
 std::optional<KeyStroke> TildeKeyFor(std::uint32_t n) {
   switch (n) {
-    case 1: case 7: return Key(scan::kHome, true);
-    case 4: case 8: return Key(scan::kEnd, true);
-    case 2: return Key(scan::kInsert, true);
-    case 3: return Key(scan::kDelete, true);
-    case 5: return Key(scan::kPageUp, true);
-    case 6: return Key(scan::kPageDown, true);
-    case 23: return Key(scan::kF11);
-    case 24: return Key(scan::kF12);
-    default: break;
+    case 1:
+    case 7:
+      return Key(scan::kHome, true);
+    case 4:
+    case 8:
+      return Key(scan::kEnd, true);
+    case 2:
+      return Key(scan::kInsert, true);
+    case 3:
+      return Key(scan::kDelete, true);
+    case 5:
+      return Key(scan::kPageUp, true);
+    case 6:
+      return Key(scan::kPageDown, true);
+    case 23:
+      return Key(scan::kF11);
+    case 24:
+      return Key(scan::kF12);
+    default:
+      break;
   }
   if (n >= 11 && n <= 15) return Key(static_cast<std::uint8_t>(scan::kF1 + n - 11));
   if (n >= 17 && n <= 21) return Key(static_cast<std::uint8_t>(scan::kF6 + n - 17));
@@ -61,13 +84,20 @@ std::optional<KeyStroke> TildeKeyFor(std::uint32_t n) {
 std::optional<KeyStroke> KeypadKeyFor(std::uint8_t final_byte) {
   if (final_byte >= 'p' && final_byte <= 'y') return Key(scan::kKeypadDigits[final_byte - 'p']);
   switch (final_byte) {
-    case 'M': return Key(scan::kEnter, true);
-    case 'j': return Key(scan::kKeypadStar);
-    case 'k': return Key(scan::kKeypadPlus);
-    case 'm': return Key(scan::kKeypadMinus);
-    case 'n': return Key(scan::kKeypadPeriod);
-    case 'o': return Key(scan::kSlash, true);
-    default: return std::nullopt;
+    case 'M':
+      return Key(scan::kEnter, true);
+    case 'j':
+      return Key(scan::kKeypadStar);
+    case 'k':
+      return Key(scan::kKeypadPlus);
+    case 'm':
+      return Key(scan::kKeypadMinus);
+    case 'n':
+      return Key(scan::kKeypadPeriod);
+    case 'o':
+      return Key(scan::kSlash, true);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -84,43 +114,73 @@ std::optional<KeyStroke> CodeKeyFor(std::uint32_t code) {
   if (code < 128) return CharacterKeyFor(code);
   // The keypad, told from the grey keys, whatever its Num Lock says.
   constexpr std::uint32_t kKeypadFirst = 57399;  // KP_0 .. KP_9
-  if (code >= kKeypadFirst && code < kKeypadFirst + 10) return Key(scan::kKeypadDigits[code - kKeypadFirst]);
+  if (code >= kKeypadFirst && code < kKeypadFirst + 10)
+    return Key(scan::kKeypadDigits[code - kKeypadFirst]);
   switch (code) {
-    case 57409: return Key(scan::kKeypadPeriod);     // KP_DECIMAL
-    case 57410: return Key(scan::kSlash, true);      // KP_DIVIDE
-    case 57411: return Key(scan::kKeypadStar);       // KP_MULTIPLY
-    case 57412: return Key(scan::kKeypadMinus);      // KP_SUBTRACT
-    case 57413: return Key(scan::kKeypadPlus);       // KP_ADD
-    case 57414: return Key(scan::kEnter, true);      // KP_ENTER
-    case 57417: return Key(scan::kLeft);             // KP_LEFT
-    case 57418: return Key(scan::kRight);            // KP_RIGHT
-    case 57419: return Key(scan::kUp);               // KP_UP
-    case 57420: return Key(scan::kDown);             // KP_DOWN
-    case 57421: return Key(scan::kPageUp);           // KP_PAGE_UP
-    case 57422: return Key(scan::kPageDown);         // KP_PAGE_DOWN
-    case 57423: return Key(scan::kHome);             // KP_HOME
-    case 57424: return Key(scan::kEnd);              // KP_END
-    case 57425: return Key(scan::kInsert);           // KP_INSERT
-    case 57426: return Key(scan::kDelete);           // KP_DELETE
-    case 57427: return Key(scan::kKeypad5);          // KP_BEGIN
+    case 57409:
+      return Key(scan::kKeypadPeriod);  // KP_DECIMAL
+    case 57410:
+      return Key(scan::kSlash, true);  // KP_DIVIDE
+    case 57411:
+      return Key(scan::kKeypadStar);  // KP_MULTIPLY
+    case 57412:
+      return Key(scan::kKeypadMinus);  // KP_SUBTRACT
+    case 57413:
+      return Key(scan::kKeypadPlus);  // KP_ADD
+    case 57414:
+      return Key(scan::kEnter, true);  // KP_ENTER
+    case 57417:
+      return Key(scan::kLeft);  // KP_LEFT
+    case 57418:
+      return Key(scan::kRight);  // KP_RIGHT
+    case 57419:
+      return Key(scan::kUp);  // KP_UP
+    case 57420:
+      return Key(scan::kDown);  // KP_DOWN
+    case 57421:
+      return Key(scan::kPageUp);  // KP_PAGE_UP
+    case 57422:
+      return Key(scan::kPageDown);  // KP_PAGE_DOWN
+    case 57423:
+      return Key(scan::kHome);  // KP_HOME
+    case 57424:
+      return Key(scan::kEnd);  // KP_END
+    case 57425:
+      return Key(scan::kInsert);  // KP_INSERT
+    case 57426:
+      return Key(scan::kDelete);  // KP_DELETE
+    case 57427:
+      return Key(scan::kKeypad5);  // KP_BEGIN
     // The modifier keys' own events.
-    case 57441: return Key(scan::kLeftShift);        // LEFT_SHIFT
-    case 57442: return Key(scan::kCtrl);             // LEFT_CONTROL
-    case 57443: return Key(scan::kAlt);              // LEFT_ALT
-    case 57447: return Key(scan::kRightShift);       // RIGHT_SHIFT
-    case 57448: return Key(scan::kCtrl, true);       // RIGHT_CONTROL
-    case 57449: return Key(scan::kAlt, true);        // RIGHT_ALT
-    case 57453: return Key(scan::kAlt, true);        // ISO_LEVEL3_SHIFT (AltGr)
-    default: return std::nullopt;                    // lock, media, super... keys
+    case 57441:
+      return Key(scan::kLeftShift);  // LEFT_SHIFT
+    case 57442:
+      return Key(scan::kCtrl);  // LEFT_CONTROL
+    case 57443:
+      return Key(scan::kAlt);  // LEFT_ALT
+    case 57447:
+      return Key(scan::kRightShift);  // RIGHT_SHIFT
+    case 57448:
+      return Key(scan::kCtrl, true);  // RIGHT_CONTROL
+    case 57449:
+      return Key(scan::kAlt, true);  // RIGHT_ALT
+    case 57453:
+      return Key(scan::kAlt, true);  // ISO_LEVEL3_SHIFT (AltGr)
+    default:
+      return std::nullopt;  // lock, media, super... keys
   }
 }
 
 std::optional<KeyAction> ActionFor(std::uint32_t event_type) {
   switch (event_type) {
-    case 1: return KeyAction::kPress;
-    case 2: return KeyAction::kRepeat;
-    case 3: return KeyAction::kRelease;
-    default: return std::nullopt;
+    case 1:
+      return KeyAction::kPress;
+    case 2:
+      return KeyAction::kRepeat;
+    case 3:
+      return KeyAction::kRelease;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -180,7 +240,8 @@ void KeyParser::FeedByte(std::uint8_t byte, std::vector<KeyEvent>& out) {
           // A character up to U+07FF; U+00A0..U+00FF stand for 8-bit meta.
           const unsigned code = ((utf8_lead_ & 0x1Fu) << 6) | (byte & 0x3Fu);
           state_ = State::kGround;
-          if (code >= 0xA0 && code <= 0xFF) EightBitMeta(static_cast<std::uint8_t>(code & 0x7F), out);
+          if (code >= 0xA0 && code <= 0xFF)
+            EightBitMeta(static_cast<std::uint8_t>(code & 0x7F), out);
         } else {
           utf8_tail_ = utf8_lead_ >= 0xF0 ? 2 : 1;
           state_ = State::kUtf8Tail;
@@ -243,17 +304,22 @@ void KeyParser::FeedByte(std::uint8_t byte, std::vector<KeyEvent>& out) {
       if (byte >= 0x20 && byte <= 0x3F) {
         // Intermediate bytes make it a sequence no key sends; one "$" after the
         // parameters may be a mode report.
-        if (byte >= 0x30 && parameters_.intermediate == 0) Parameter(byte);
-        else if (byte == '$' && state_ == State::kCsi && parameters_.intermediate == 0) parameters_.intermediate = '$';
-        else malformed_ = true;
+        if (byte >= 0x30 && parameters_.intermediate == 0)
+          Parameter(byte);
+        else if (byte == '$' && state_ == State::kCsi && parameters_.intermediate == 0)
+          parameters_.intermediate = '$';
+        else
+          malformed_ = true;
         return;
       }
       if (byte >= 0x40 && byte <= 0x7E) {
         const State was = state_;
         state_ = State::kGround;
         if (malformed_) return;
-        if (was == State::kCsi) FinishCsi(byte, out);
-        else FinishSs3(byte, out);
+        if (was == State::kCsi)
+          FinishCsi(byte, out);
+        else
+          FinishSs3(byte, out);
         return;
       }
       // A control or 8-bit byte cannot be part of the sequence: drop what was read
@@ -267,8 +333,10 @@ void KeyParser::FeedByte(std::uint8_t byte, std::vector<KeyEvent>& out) {
 void KeyParser::Parameter(std::uint8_t byte) {
   Parameters& p = parameters_;
   if (byte >= '<') {  // < = > ?: a private marker, as the first byte only
-    if (p.fields == 0 && p.marker == 0) p.marker = static_cast<char>(byte);
-    else malformed_ = true;
+    if (p.fields == 0 && p.marker == 0)
+      p.marker = static_cast<char>(byte);
+    else
+      malformed_ = true;
     return;
   }
   if (p.fields == 0) p.fields = 1;
@@ -349,7 +417,8 @@ void KeyParser::StringByte(std::uint8_t byte, std::vector<KeyEvent>& out) {
   }
   // 9Ch ends only a string begun in 8-bit form: in one begun by ESC the terminal
   // writes UTF-8, where 9Ch is a continuation byte (as in U+00DC).
-  const bool terminator = (string_osc_ && byte == kBel) || (string_eight_bit_ && byte == kEightBitSt);
+  const bool terminator =
+      (string_osc_ && byte == kBel) || (string_eight_bit_ && byte == kEightBitSt);
   ++string_length_;
   if (terminator || byte == kCan || byte == kSub) {
     state_ = State::kGround;
@@ -388,7 +457,8 @@ void KeyParser::FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out) {
     // The terminal's answers: its kitty keyboard flags, its device attributes.
     if (final_byte == 'u') kitty_flags_this_round_ = p.Value(0, 0, 0);
     if (final_byte == 'c' && replies_.device_attributes < kRoundsKept) {
-      replies_.kitty_flags[static_cast<std::size_t>(replies_.device_attributes)] = kitty_flags_this_round_;
+      replies_.kitty_flags[static_cast<std::size_t>(replies_.device_attributes)] =
+          kitty_flags_this_round_;
       ++replies_.device_attributes;
     }
     if (final_byte == 'c') kitty_flags_this_round_.reset();

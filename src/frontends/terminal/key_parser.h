@@ -22,8 +22,8 @@
 // for OSC), or when CAN or SUB cancels it, or at any other ESC, which begins a new
 // sequence. So that a string that never ends cannot swallow the keyboard, it is
 // also given up, dropped, after kEscapeTimeout without a byte of it, or once it is
-// kStringLimit bytes long (what follows is then read as keys). Numbers in a sequence may be of any length:
-// they saturate, and a number too large for any key makes the sequence name none.
+// kStringLimit bytes long (what follows is then read as keys). Numbers in a sequence may be of any
+// length: they saturate, and a number too large for any key makes the sequence name none.
 #pragma once
 
 #include <array>
@@ -75,7 +75,8 @@ class KeyParser {
     // The state reported for `mode`, if any came.
     std::optional<std::uint32_t> ModeState(std::uint32_t mode) const {
       for (int i = 0; i < mode_count; ++i) {
-        if (modes[static_cast<std::size_t>(i)].mode == mode) return modes[static_cast<std::size_t>(i)].state;
+        if (modes[static_cast<std::size_t>(i)].mode == mode)
+          return modes[static_cast<std::size_t>(i)].state;
       }
       return std::nullopt;
     }
@@ -116,9 +117,9 @@ class KeyParser {
   struct Parameters {
     std::uint32_t values[kFields][kSubfields] = {};
     bool given[kFields][kSubfields] = {};
-    int fields = 0;     // fields begun; 0 while nothing has been read
-    int subfield = 0;   // of the last field
-    char marker = 0;    // a private marker (< = > ?) as the first byte
+    int fields = 0;         // fields begun; 0 while nothing has been read
+    int subfield = 0;       // of the last field
+    char marker = 0;        // a private marker (< = > ?) as the first byte
     char intermediate = 0;  // "$" before the final byte (a mode report)
     bool saturated = false;
     bool overflowed = false;  // fields beyond kFields were read and not kept

@@ -41,7 +41,8 @@ void SynthesizedReleases::TakeDue(platform::Nanoseconds now, std::vector<std::ui
   }
 }
 
-std::optional<platform::Nanoseconds> SynthesizedReleases::Deadline(platform::Nanoseconds now) const {
+std::optional<platform::Nanoseconds> SynthesizedReleases::Deadline(
+    platform::Nanoseconds now) const {
   if (!queue_.empty()) return now;
   if (held_) return last_make_ + kHoldTimeout;
   return std::nullopt;
@@ -125,7 +126,8 @@ void ReportedReleases::Break(const KeyStroke& key, std::vector<std::uint8_t>& ou
   down_.reset(Index(key));
 }
 
-std::bitset<256> ReportedReleases::MatchModifiers(const KeyStroke& key, std::vector<std::uint8_t>& out) {
+std::bitset<256> ReportedReleases::MatchModifiers(const KeyStroke& key,
+                                                  std::vector<std::uint8_t>& out) {
   std::bitset<256> made;
   for (const ModifierPair& pair : kModifierPairs) {
     const bool wanted = key.*pair.flag;

@@ -95,9 +95,7 @@ class ReportedReleases final : public KeyboardModel {
   };
 
   // The key's place in the PC's key table: scan code, plus 80h when grey.
-  static std::size_t Index(const KeyStroke& key) {
-    return scan::KeyIndex(key.scan_code, key.grey);
-  }
+  static std::size_t Index(const KeyStroke& key) { return scan::KeyIndex(key.scan_code, key.grey); }
   void Make(const KeyStroke& key, std::vector<std::uint8_t>& out);
   void Break(const KeyStroke& key, std::vector<std::uint8_t>& out);
   // Makes and breaks modifier keys until the PC's Shift, Ctrl and Alt are the

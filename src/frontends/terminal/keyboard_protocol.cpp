@@ -50,7 +50,8 @@ KeyboardMode NegotiateKeyboardMode(TerminalDevice& device, KeyParser& parser, in
   device.WriteStartupQuery();
   AwaitRounds(1, device, parser, interrupt_fd, now, typed);
   for (const std::uint32_t mode : TerminalDevice::kReportedModes) {
-    if (const auto state = parser.TerminalReplies().ModeState(mode)) device.NoteReportedMode(mode, *state);
+    if (const auto state = parser.TerminalReplies().ModeState(mode))
+      device.NoteReportedMode(mode, *state);
   }
   device.Enter();
   if (parser.TerminalReplies().kitty_flags[0]) {

@@ -21,7 +21,9 @@ constexpr std::array<kvt8::kit::OptionSpec, 1> kTerminalOptions{{
 }};
 
 constexpr kvt8::kit::FrontEnd kFrontEnd{
-    "kvt8", "Reads issue #8 of the KVT magazine in a terminal of at least 80x24.", kTerminalOptions,
+    "kvt8",
+    "Reads issue #8 of the KVT magazine in a terminal of at least 80x24.",
+    kTerminalOptions,
     {}};
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace kvt8::terminal {
 
 enum class ColourMode { kStandard16, kTrueColour };
 
-using screen::Rgb;
 using screen::kVgaPalette;
+using screen::Rgb;
 
 // The ANSI colour number (0 to 7) of a VGA colour's low three bits: black, blue,
 // green, cyan, red, magenta, brown, light grey become ANSI 0, 4, 2, 6, 1, 5, 3, 7.

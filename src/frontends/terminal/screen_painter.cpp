@@ -13,7 +13,9 @@ void AppendNumber(std::string& out, int value) {
   out.append(digits, result.ptr);
 }
 
-std::size_t NumberLength(int value) { return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4; }
+std::size_t NumberLength(int value) {
+  return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+}
 
 }  // namespace
 
@@ -117,7 +119,9 @@ void Painter::Diff() {
   for (int row = 0; row < p_.rows; ++row) DiffRow(row);
 }
 
-void Painter::CopyRow(int from, int to) { std::memcpy(&Has(to, 0), &Has(from, 0), sizeof(Look) * kColumns); }
+void Painter::CopyRow(int from, int to) {
+  std::memcpy(&Has(to, 0), &Has(from, 0), sizeof(Look) * kColumns);
+}
 
 void Painter::FillRow(int row, Look look) { std::fill_n(&Has(row, 0), kColumns, look); }
 
@@ -242,7 +246,8 @@ void Painter::SetColours(int foreground, int background) {
     if (foreground >= 0 && foreground < 8 && k_.foreground >= 8) reset_pending_ = true;
     background = std::max(background, 0) & 7;  // no bright backgrounds (the margin's border)
   }
-  const bool foreground_changed = foreground >= 0 && (reset_pending_ || k_.foreground != foreground);
+  const bool foreground_changed =
+      foreground >= 0 && (reset_pending_ || k_.foreground != foreground);
   const bool background_changed = reset_pending_ || k_.background != background;
   if (!foreground_changed && !background_changed) return;
   out_ += "\x1b[";
@@ -275,10 +280,12 @@ void Painter::AppendColour(int colour, bool foreground) {
     out_ += ';';
     AppendNumber(out_, c.blue);
   } else if (foreground) {
-    AppendNumber(out_, caps_.colours < 16 ? StandardForegroundSgr(colour & 7) : StandardForegroundSgr(colour));
+    AppendNumber(out_, caps_.colours < 16 ? StandardForegroundSgr(colour & 7)
+                                          : StandardForegroundSgr(colour));
   } else {
     // Screen backgrounds are 0 to 7; a bright border takes the bright range.
-    AppendNumber(out_, (colour & 8) != 0 ? 100 + AnsiColourOf(colour) : StandardBackgroundSgr(colour));
+    AppendNumber(out_,
+                 (colour & 8) != 0 ? 100 + AnsiColourOf(colour) : StandardBackgroundSgr(colour));
   }
 }
 
@@ -301,7 +308,8 @@ void Painter::MoveTo(int row, int column) {
     }
     if (can && cost <= ForwardCost(column - from)) {
       for (int c = from; c < column; ++c) {
-        kit::AppendGlyph(out_, static_cast<std::uint8_t>(Has(row, c) >> 8), style_.charset, k_.selected);
+        kit::AppendGlyph(out_, static_cast<std::uint8_t>(Has(row, c) >> 8), style_.charset,
+                         k_.selected);
       }
       k_.column = tcolumn;
       return;

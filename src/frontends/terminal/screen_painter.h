@@ -39,10 +39,16 @@ using Style = ScreenRenderer::Style;
 class Painter {
  public:
   // `border`: the margin's colour, 0 to 15.
-  Painter(const Placement& placement, const Style& style, int border, Known& known, const Looks& want,
-          std::string& out)
-      : p_(placement), style_(style), caps_(style.capabilities), border_(border),
-        margin_colour_(border < 8 ? border : -1), k_(known), want_(want), out_(out) {}
+  Painter(const Placement& placement, const Style& style, int border, Known& known,
+          const Looks& want, std::string& out)
+      : p_(placement),
+        style_(style),
+        caps_(style.capabilities),
+        border_(border),
+        margin_colour_(border < 8 ? border : -1),
+        k_(known),
+        want_(want),
+        out_(out) {}
 
   // SGR 0 before the next colours: the terminal's other attributes are not known.
   void ResetAttributes() { reset_pending_ = true; }
@@ -64,8 +70,12 @@ class Painter {
   }
 
  private:
-  Look Want(int row, int column) const { return want_[static_cast<std::size_t>(row * kColumns + column)]; }
-  Look& Has(int row, int column) { return k_.cells[static_cast<std::size_t>(row * kColumns + column)]; }
+  Look Want(int row, int column) const {
+    return want_[static_cast<std::size_t>(row * kColumns + column)];
+  }
+  Look& Has(int row, int column) {
+    return k_.cells[static_cast<std::size_t>(row * kColumns + column)];
+  }
   void CopyRow(int from, int to);
   void FillRow(int row, Look look);
   bool ErasesToLineEndCleanly(int background) const;

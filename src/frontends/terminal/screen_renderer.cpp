@@ -1,10 +1,10 @@
 #include "frontends/terminal/screen_renderer.h"
 
-#include "frontends/terminal/screen_painter.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "frontends/terminal/screen_painter.h"
 
 namespace kvt8::terminal {
 namespace {
@@ -93,7 +93,8 @@ std::optional<Placement> PlaceScreen(int terminal_rows, int terminal_columns) {
   return p;
 }
 
-ScreenRenderer::ScreenRenderer(ColourMode mode, kit::Charset charset, const TerminalCapabilities& capabilities)
+ScreenRenderer::ScreenRenderer(ColourMode mode, kit::Charset charset,
+                               const TerminalCapabilities& capabilities)
     : style_{mode, charset, capabilities} {
   for (int code = 0; code < 256; ++code) {
     int lowest = code;
@@ -200,7 +201,10 @@ void ScreenRenderer::Render(const screen::TextScreen& wanted, std::string& out) 
   // every cell where erasing leaves no known colour).
   std::size_t glyphs = 0;
   for (int i = 0; i < placement_.rows * kColumns; ++i)
-    glyphs += IsBlank(want[static_cast<std::size_t>(i)]) && style_.capabilities.background_colour_erase ? 0 : 1;
+    glyphs +=
+        IsBlank(want[static_cast<std::size_t>(i)]) && style_.capabilities.background_colour_erase
+            ? 0
+            : 1;
   if (!have_best || best.size() > glyphs + 4) {
     Known known = valid_ ? known_ : Known{};
     std::string bytes;

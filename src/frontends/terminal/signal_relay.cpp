@@ -29,7 +29,7 @@ std::atomic<bool> g_ending_seen{false};
 std::atomic<int> g_blocking_calls{0};
 std::array<struct sigaction, kRelayedCount> g_previous_relayed{};
 std::array<struct sigaction, kCrashes.size()> g_previous_crashes{};
-struct sigaction g_previous_pipe{};
+struct sigaction g_previous_pipe {};
 // The crash handlers' own stack: a stack overflow leaves none to run them on. For
 // the thread that made the relay, the program's, where the reader's work runs.
 std::vector<unsigned char> g_crash_stack;
@@ -52,7 +52,9 @@ void RemoveCrashStack() {
   g_crash_stack = {};
 }
 
-int RelayedAt(std::size_t i) { return i < kEnding.size() ? kEnding[i] : kControl[i - kEnding.size()]; }
+int RelayedAt(std::size_t i) {
+  return i < kEnding.size() ? kEnding[i] : kControl[i - kEnding.size()];
+}
 
 // Restores the terminal and lets `signal_number` end the process the default way.
 // From a handler (with the signal blocked there) it ends the process as the
@@ -86,7 +88,7 @@ void OnCrashSignal(int signal_number) {
 }
 
 void Install(int signal_number, void (*handler)(int), int flags, struct sigaction& previous) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
@@ -108,14 +110,17 @@ SignalRelay::SignalRelay() {
   }
   InstallCrashStack();
   for (std::size_t i = 0; i < kCrashes.size(); ++i) {
-    Install(kCrashes[i], OnCrashSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, g_previous_crashes[i]);
+    Install(kCrashes[i], OnCrashSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK,
+            g_previous_crashes[i]);
   }
   Install(SIGPIPE, SIG_IGN, 0, g_previous_pipe);
 }
 
 SignalRelay::~SignalRelay() {
-  for (std::size_t i = 0; i < kRelayedCount; ++i) ::sigaction(RelayedAt(i), &g_previous_relayed[i], nullptr);
-  for (std::size_t i = 0; i < kCrashes.size(); ++i) ::sigaction(kCrashes[i], &g_previous_crashes[i], nullptr);
+  for (std::size_t i = 0; i < kRelayedCount; ++i)
+    ::sigaction(RelayedAt(i), &g_previous_relayed[i], nullptr);
+  for (std::size_t i = 0; i < kCrashes.size(); ++i)
+    ::sigaction(kCrashes[i], &g_previous_crashes[i], nullptr);
   ::sigaction(SIGPIPE, &g_previous_pipe, nullptr);
   RemoveCrashStack();
   ::close(g_pipe[0]);
@@ -147,7 +152,7 @@ bool SignalRelay::Terminates(int signal_number) {
 }
 
 void SignalRelay::StopHere(int signal_number) {
-  struct sigaction mine{};
+  struct sigaction mine {};
   ::sigaction(signal_number, nullptr, &mine);
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);  // stops the process; returns after SIGCONT

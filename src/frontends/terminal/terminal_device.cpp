@@ -38,7 +38,8 @@ struct ModeDefault {
   std::uint32_t mode;
   bool set;
 };
-constexpr ModeDefault kScreenModesBack[] = {{kKeypadMode, false}, {7, true}, {1049, false}, {25, true}};
+constexpr ModeDefault kScreenModesBack[] = {
+    {kKeypadMode, false}, {7, true}, {1049, false}, {25, true}};
 constexpr bool kMetaSendsEscapeDefault = false;
 
 // Each keyboard mode's sequence on and off. The kitty protocol keeps a stack of
@@ -126,9 +127,13 @@ TerminalDevice TerminalDevice::OpenControlling() {
 }
 
 TerminalDevice::TerminalDevice(TerminalDevice&& other) noexcept
-    : fd_(other.fd_), saved_(other.saved_), saved_valid_(other.saved_valid_),
-      input_taken_(other.input_taken_), active_(other.active_),
-      keyboard_mode_(other.keyboard_mode_), reported_(other.reported_) {
+    : fd_(other.fd_),
+      saved_(other.saved_),
+      saved_valid_(other.saved_valid_),
+      input_taken_(other.input_taken_),
+      active_(other.active_),
+      keyboard_mode_(other.keyboard_mode_),
+      reported_(other.reported_) {
   other.fd_ = -1;
   other.input_taken_ = false;
   other.active_ = false;
@@ -146,8 +151,8 @@ void TerminalDevice::TakeInput() {
   }
   if (saved_valid_) {
     termios raw = saved_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -193,9 +198,12 @@ void TerminalDevice::WriteStartupQuery() {
 void TerminalDevice::NoteReportedMode(std::uint32_t mode, std::uint32_t state) {
   for (std::size_t i = 0; i < kReportedModes.size(); ++i) {
     if (kReportedModes[i] != mode) continue;
-    if (state == 1 || state == 3) reported_[i] = true;
-    else if (state == 2 || state == 4) reported_[i] = false;
-    else reported_[i].reset();
+    if (state == 1 || state == 3)
+      reported_[i] = true;
+    else if (state == 2 || state == 4)
+      reported_[i] = false;
+    else
+      reported_[i].reset();
   }
   PublishLeaveBytes();
 }
@@ -219,7 +227,8 @@ bool TerminalDevice::StateToGiveBack(std::uint32_t mode, bool default_set) const
 std::string TerminalDevice::KeyboardOffBytes() const {
   std::string bytes(BytesOf(keyboard_mode_).off);
   if (keyboard_mode_ == KeyboardMode::kModifyOtherKeys) {
-    AppendDecMode(bytes, kMetaSendsEscapeMode, StateToGiveBack(kMetaSendsEscapeMode, kMetaSendsEscapeDefault));
+    AppendDecMode(bytes, kMetaSendsEscapeMode,
+                  StateToGiveBack(kMetaSendsEscapeMode, kMetaSendsEscapeDefault));
   }
   return bytes;
 }
@@ -227,7 +236,8 @@ std::string TerminalDevice::KeyboardOffBytes() const {
 std::string TerminalDevice::LeaveBytes() const {
   std::string bytes = KeyboardOffBytes();
   bytes += kLeaveAttributes;
-  for (const ModeDefault& m : kScreenModesBack) AppendDecMode(bytes, m.mode, StateToGiveBack(m.mode, m.set));
+  for (const ModeDefault& m : kScreenModesBack)
+    AppendDecMode(bytes, m.mode, StateToGiveBack(m.mode, m.set));
   return bytes;
 }
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "frontends/terminal/keyboard_protocol.h"
 #include "frontends/kit/standard_output.h"
+#include "frontends/terminal/keyboard_protocol.h"
 #include "frontends/terminal/terminfo_capabilities.h"
 
 namespace kvt8::terminal {
@@ -35,12 +35,15 @@ std::optional<platform::Nanoseconds> Earliest(std::optional<platform::Nanosecond
 }  // namespace
 
 TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& options)
-    : device_(std::move(device)), options_(options), renderer_(options.colours, options.charset, options.capabilities) {
+    : device_(std::move(device)),
+      options_(options),
+      renderer_(options.colours, options.charset, options.capabilities) {
   if (options_.handle_signals) signals_.emplace();
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Without it the sound card's ticks could not end a wait: the exit's pause would
   // last for ever. Checked before the terminal is touched.
-  if (wake_fd_ < 0) throw std::system_error(errno, std::generic_category(), "no event to wake the reader");
+  if (wake_fd_ < 0)
+    throw std::system_error(errno, std::generic_category(), "no event to wake the reader");
   device_.TakeInput();
   const KeyboardMode mode = NegotiateKeyboardMode(
       device_, parser_, signals_ ? signals_->ReadFd() : -1, [this] { return Now(); }, events_);
@@ -110,9 +113,10 @@ void TerminalHost::CheckSize() {
 }
 
 std::vector<std::string> SizeNoticeLines(int columns, int rows) {
-  const std::string text = "The reader needs a terminal of at least 80x24; this one is " +
-                           std::to_string(columns) + "x" + std::to_string(rows) +
-                           ". Make it larger to go on. Until then only Alt-X and Alt-Q act: they quit.";
+  const std::string text =
+      "The reader needs a terminal of at least 80x24; this one is " + std::to_string(columns) +
+      "x" + std::to_string(rows) +
+      ". Make it larger to go on. Until then only Alt-X and Alt-Q act: they quit.";
   const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : text.size();
   std::vector<std::string> lines(1);
   std::size_t start = 0;
@@ -121,7 +125,8 @@ std::vector<std::string> SizeNoticeLines(int columns, int rows) {
     if (end == std::string::npos) end = text.size();
     std::string word = text.substr(start, end - start);
     start = end + 1;
-    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
+      lines.emplace_back();
     if (!lines.back().empty()) lines.back() += ' ';
     lines.back() += word;
     // A word wider than the terminal is cut across lines.
@@ -157,7 +162,8 @@ void TerminalHost::AcceptKey(const KeyEvent& event, platform::Nanoseconds now) {
   // Releases always pass: a key pressed before the notice must come up.
   if (notice_up_ && event.action != KeyAction::kRelease) {
     // Alt-X and Alt-Q, which end the reader, still act while the notice is up.
-    const bool quits = key.alt && !key.ctrl && (key.scan_code == scan::kX || key.scan_code == scan::kQ);
+    const bool quits =
+        key.alt && !key.ctrl && (key.scan_code == scan::kX || key.scan_code == scan::kQ);
     if (!quits) return;
   }
   keyboard_->Accept(key, event.action, now);
@@ -192,8 +198,8 @@ bool TerminalHost::WaitForInput(platform::ScanCodeSink& sink,
     }
     const bool reading = device_.Active();
     pollfd fds[3] = {
-        {reading ? device_.Fd() : -1,
-         static_cast<short>(POLLIN | (output_.Empty() ? 0 : POLLOUT)), 0},
+        {reading ? device_.Fd() : -1, static_cast<short>(POLLIN | (output_.Empty() ? 0 : POLLOUT)),
+         0},
         {signals_ ? signals_->ReadFd() : -1, POLLIN, 0},
         {wake_fd_, POLLIN, 0},
     };
@@ -206,8 +212,10 @@ bool TerminalHost::WaitForInput(platform::ScanCodeSink& sink,
       output_.Flush(device_.Fd());
       Refresh();  // the newest screen, now that the old frame has gone
     }
-    if ((fds[0].revents & POLLIN) != 0) ReadInput();
-    else if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) throw TerminatedBySignal{SIGHUP};
+    if ((fds[0].revents & POLLIN) != 0)
+      ReadInput();
+    else if ((fds[0].revents & (POLLHUP | POLLERR)) != 0)
+      throw TerminatedBySignal{SIGHUP};
     if ((fds[2].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);

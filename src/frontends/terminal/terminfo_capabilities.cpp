@@ -6,10 +6,8 @@
 
 #include <string_view>
 
-
 namespace kvt8::terminal {
 namespace {
-
 
 bool Flag(const char* name) { return tigetflag(name) > 0; }
 

@@ -67,7 +67,8 @@ PixelRows SharpScaler::BandFor(RowSpan rows) {
   }
   // The output rows that show any of the changed source lines: taps only grow.
   int first = 0;
-  while (first < size_.height && down_[static_cast<std::size_t>(first)].second < first_line) ++first;
+  while (first < size_.height && down_[static_cast<std::size_t>(first)].second < first_line)
+    ++first;
   int end = first;
   while (end < size_.height && down_[static_cast<std::size_t>(end)].first < end_line) ++end;
   return {first, end - first};
@@ -95,9 +96,11 @@ void SharpScaler::ScaleInto(std::span<const std::uint32_t> picture, PixelRows ba
       continue;
     }
     // The source line this row shows, mixed down first where it falls between two.
-    const std::uint32_t* line = picture.data() + static_cast<std::size_t>(vertical.first) * kTextWidth;
+    const std::uint32_t* line =
+        picture.data() + static_cast<std::size_t>(vertical.first) * kTextWidth;
     if (vertical.weight != 0) {
-      const std::uint32_t* below = picture.data() + static_cast<std::size_t>(vertical.second) * kTextWidth;
+      const std::uint32_t* below =
+          picture.data() + static_cast<std::size_t>(vertical.second) * kTextWidth;
       for (int x = 0; x < kTextWidth; ++x) {
         blended_line[static_cast<std::size_t>(x)] = Mix(line[x], below[x], vertical.weight);
       }

@@ -56,8 +56,8 @@ class SharpScaler {
   // the band of output rows that the text rows `rows` change (all after a Resize),
   // then that band scaled into `band_start` (its first row), `pitch` pixels a row.
   PixelRows BandFor(RowSpan rows);
-  void ScaleInto(std::span<const std::uint32_t> picture, PixelRows band,
-                 std::uint32_t* band_start, std::size_t pitch) const;
+  void ScaleInto(std::span<const std::uint32_t> picture, PixelRows band, std::uint32_t* band_start,
+                 std::size_t pitch) const;
 
  private:
   Size size_;

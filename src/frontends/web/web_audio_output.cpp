@@ -9,9 +9,8 @@ namespace {
 
 WebAudioOutput* current_output = nullptr;
 
-EM_JS(int, AudioOpen, (int frames_per_second), {
-  return Module.kvt8Audio.open(frames_per_second) ? 1 : 0;
-});
+EM_JS(int, AudioOpen, (int frames_per_second),
+      { return Module.kvt8Audio.open(frames_per_second) ? 1 : 0; });
 EM_JS(int, AudioRate, (), { return Module.kvt8Audio.rate(); });
 EM_JS(void, AudioStart, (), { Module.kvt8Audio.start(); });
 EM_JS(void, AudioClose, (), { Module.kvt8Audio.close(); });
@@ -58,8 +57,9 @@ const std::int16_t* WebAudioOutput::Fill(std::size_t frames, double due_at_ms) {
     std::fill(buffer_.begin(), buffer_.end(), 0);
     return buffer_.data();
   }
-  source_->RenderAudio(buffer_.data(), frames,
-                       platform::Nanoseconds(static_cast<std::int64_t>(std::llround(due_at_ms * 1e6))));
+  source_->RenderAudio(
+      buffer_.data(), frames,
+      platform::Nanoseconds(static_cast<std::int64_t>(std::llround(due_at_ms * 1e6))));
   return buffer_.data();
 }
 

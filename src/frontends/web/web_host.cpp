@@ -19,24 +19,20 @@ constexpr std::uint8_t kCursorStart = 14, kCursorEnd = 15;  // mode 3's underlin
 EM_JS(void, PageInit, (), { Module.kvt8Page.init(); });
 
 // `drawing_since_ms`: when the program began to draw this frame (performance.now()).
-EM_JS(void, PagePutBand, (const std::uint8_t* rgba, int first_row, int row_count,
-                          double drawing_since_ms), {
-  Module.kvt8Page.putBand(rgba, first_row, row_count, drawing_since_ms);
-});
+EM_JS(void, PagePutBand,
+      (const std::uint8_t* rgba, int first_row, int row_count, double drawing_since_ms),
+      { Module.kvt8Page.putBand(rgba, first_row, row_count, drawing_since_ms); });
 
 EM_JS(void, PageBorder, (int rgb), { Module.kvt8Page.border(rgb); });
 
-EM_JS(void, PageText, (const char* rows, const char* announcement), {
-  Module.kvt8Page.text(UTF8ToString(rows), UTF8ToString(announcement));
-});
+EM_JS(void, PageText, (const char* rows, const char* announcement),
+      { Module.kvt8Page.text(UTF8ToString(rows), UTF8ToString(announcement)); });
 
-EM_JS(void, PageCursor, (int row, int column, int start_line, int end_line), {
-  Module.kvt8Page.cursor(row, column, start_line, end_line);
-});
+EM_JS(void, PageCursor, (int row, int column, int start_line, int end_line),
+      { Module.kvt8Page.cursor(row, column, start_line, end_line); });
 
-EM_JS(void, PageFinish, (int exit_status, const std::uint8_t* credits, int length), {
-  Module.kvt8Page.finish(exit_status, HEAPU8.slice(credits, credits + length));
-});
+EM_JS(void, PageFinish, (int exit_status, const std::uint8_t* credits, int length),
+      { Module.kvt8Page.finish(exit_status, HEAPU8.slice(credits, credits + length)); });
 
 EM_JS(void, PageHandBack, (), { Module.kvt8Page.handBack(); });
 
@@ -48,9 +44,8 @@ EM_JS(void, PageWakeWaiter, (), { queueMicrotask(Module.kvt8Page.wake); });
 // nothing: the caller looks at what changed. Asyncify's own sleep, without a
 // promise: the program waits about 70 times a second while the song's timer runs.
 // Named in the build's ASYNCIFY_IMPORTS.
-EM_JS(void, PageWait, (double timeout_ms), {
-  Asyncify.handleSleep(function(wakeUp) { Module.kvt8Page.wait(timeout_ms, wakeUp); });
-});
+EM_JS(void, PageWait, (double timeout_ms),
+      { Asyncify.handleSleep(function(wakeUp) { Module.kvt8Page.wait(timeout_ms, wakeUp); }); });
 
 // The rasterizer's 0xAARRGGBB words to the canvas's R, G, B, A bytes.
 void ToRgba(std::span<const std::uint32_t> argb, std::vector<std::uint8_t>& rgba) {

@@ -24,7 +24,8 @@ void Append(const ScanBytes& bytes, bool release, std::deque<KeyBytes>& out) {
 
 void KeyboardFeed::Press(SDL_Scancode key, std::deque<KeyBytes>& out) {
   if (Contains(withheld_, key)) return;
-  const auto makes = std::count_if(out.begin(), out.end(), [](const KeyBytes& k) { return !k.release; });
+  const auto makes =
+      std::count_if(out.begin(), out.end(), [](const KeyBytes& k) { return !k.release; });
   if (static_cast<std::size_t>(makes) >= kQueuedMakesLimit) return;  // the buffer is full
   if (!Contains(down_, key)) down_.push_back(key);
   Append(MakeBytes(key), false, out);

@@ -17,7 +17,8 @@ void SharpPicture::Changed(vga::RowSpan rows) {
     return;
   }
   const int first = std::min(changed_->first_row, rows.first_row);
-  const int end = std::max(changed_->first_row + changed_->row_count, rows.first_row + rows.row_count);
+  const int end =
+      std::max(changed_->first_row + changed_->row_count, rows.first_row + rows.row_count);
   changed_ = vga::RowSpan{first, end - first};
 }
 
@@ -33,8 +34,8 @@ bool SharpPicture::Draw(std::span<const std::uint32_t> picture, const SDL_Rect& 
     Lost();
     scaler_.Resize(size);
     scaler_.Invalidate();
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 size.width, size.height);
     if (texture_ == nullptr) return false;
     // Every pixel is opaque: copied as it is, not blended.
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,15 +40,16 @@ void SetDrawColour(SDL_Renderer* renderer, std::uint32_t argb) {
 
 // The window's events the reader has no use for; ignored, they never wake it.
 constexpr SDL_EventType kIgnoredEvents[] = {
-    SDL_MOUSEMOTION,   SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
-    SDL_TEXTINPUT,     SDL_TEXTEDITING,     SDL_FINGERDOWN,    SDL_FINGERUP,
-    SDL_FINGERMOTION,  SDL_KEYMAPCHANGED,   SDL_DROPFILE,      SDL_DROPTEXT,
-    SDL_DROPBEGIN,     SDL_DROPCOMPLETE,    SDL_CLIPBOARDUPDATE,
+    SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,   SDL_TEXTINPUT,
+    SDL_TEXTEDITING, SDL_FINGERDOWN,      SDL_FINGERUP,      SDL_FINGERMOTION, SDL_KEYMAPCHANGED,
+    SDL_DROPFILE,    SDL_DROPTEXT,        SDL_DROPBEGIN,     SDL_DROPCOMPLETE, SDL_CLIPBOARDUPDATE,
 };
 
 bool NonEmpty(const char* value) { return value != nullptr && value[0] != '\0'; }
 
-bool IsInvisibleDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+bool IsInvisibleDriver(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy";
+}
 
 // Whether `list`, SDL_VIDEODRIVER's comma-separated names, names `driver`.
 bool Names(const char* list, std::string_view driver) {
@@ -58,8 +59,9 @@ bool Names(const char* list, std::string_view driver) {
     const std::size_t comma = rest.find(',');
     const std::string_view name = rest.substr(0, comma);
     if (name.size() == driver.size() &&
-        std::equal(name.begin(), name.end(), driver.begin(),
-                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+        std::equal(name.begin(), name.end(), driver.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
       return true;
     }
     if (comma == std::string_view::npos) break;
@@ -88,9 +90,10 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
   std::signal(SIGPIPE, SIG_IGN);
   // The window systems worth trying, unless the user names drivers: Wayland only
   // where a session says it has one (else libwayland writes its own complaint).
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
-                          NonEmpty(std::getenv("WAYLAND_DISPLAY")) ? "x11,wayland,kmsdrm" : "x11,kmsdrm",
-                          SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(
+      SDL_HINT_VIDEODRIVER,
+      NonEmpty(std::getenv("WAYLAND_DISPLAY")) ? "x11,wayland,kmsdrm" : "x11,kmsdrm",
+      SDL_HINT_DEFAULT);
   x11::InstallHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw WindowUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
@@ -99,7 +102,8 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
   // SDL's offscreen and dummy drivers show nothing: a window there would run unseen
   // for ever. Only a user who names one gets it.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && IsInvisibleDriver(driver) && !Names(std::getenv("SDL_VIDEODRIVER"), driver)) {
+  if (driver != nullptr && IsInvisibleDriver(driver) &&
+      !Names(std::getenv("SDL_VIDEODRIVER"), driver)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_initialised_ = false;
     throw WindowUnavailable(std::string("no display to open a window on (only SDL's ") + driver +
@@ -141,7 +145,7 @@ void WindowHost::OpenWindow() {
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);
     scale = vga::LargestScaleIn({usable.w * kUsablePercent / 100, usable.h * kUsablePercent / 100},
-                           options_.shape);
+                                options_.shape);
   }
   const vga::Size size = vga::PictureSizeAtScale(scale, options_.shape);
   windowed_size_ = size;
@@ -150,7 +154,8 @@ void WindowHost::OpenWindow() {
   window_ = SDL_CreateWindow("kvt8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, flags);
   if (window_ == nullptr) {
-    throw WindowUnavailable(std::string("the window system gave no window (") + SDL_GetError() + ")");
+    throw WindowUnavailable(std::string("the window system gave no window (") + SDL_GetError() +
+                            ")");
   }
   // Smaller than the picture at scale 1, whole rows and columns of pixels would drop out.
   const vga::Size least = vga::PictureSizeAtScale(1, options_.shape);
@@ -166,8 +171,8 @@ void WindowHost::OpenWindow() {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   // SDL's software renderer only pretends, with a sleep of its own; others are timed.
-  const bool claims_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-                            std::strcmp(info.name, "software") != 0;
+  const bool claims_vsync =
+      (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && std::strcmp(info.name, "software") != 0;
   vsync_ = claims_vsync && PresentsArePaced();
   if (!vsync_) SDL_RenderSetVSync(renderer_, 0);
 }
@@ -244,9 +249,10 @@ void WindowHost::DrawFrame() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     char line[48];
-    const int length = std::snprintf(line, sizeof line, "%lld %d\n",
-                                     static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec,
-                                     have_screen_ ? border_colour_ : -1);
+    const int length =
+        std::snprintf(line, sizeof line, "%lld %d\n",
+                      static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec,
+                      have_screen_ ? border_colour_ : -1);
     kit::WriteAllTo(options_.frame_log_fd, line, static_cast<std::size_t>(length));
   }
 }
@@ -358,7 +364,8 @@ int SDLCALL WindowHost::FilterEvent(void* host, SDL_Event* event) {
       return 0;
     case SDL_WINDOWEVENT:
       // In order with the keys around it.
-      if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) self.keyboard_.ReleaseAll(self.pending_keys_);
+      if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        self.keyboard_.ReleaseAll(self.pending_keys_);
       return 1;
     default:
       return 1;
@@ -397,7 +404,7 @@ void WindowHost::ToggleFullscreen() {
 
 void WindowHost::Wake() {
   const std::lock_guard<std::mutex> lock(wake_mutex_);
-  if (!wake_open_) return;  // nothing waits in the window's events any more
+  if (!wake_open_) return;                   // nothing waits in the window's events any more
   if (wake_pending_.exchange(true)) return;  // one queued wake-up is enough
   SDL_Event event{};
   event.type = wake_event_;
@@ -429,8 +436,8 @@ void WindowHost::NoteOutputError() {
   if (errno != EPIPE) output_error_ = errno != 0 ? errno : EIO;
 }
 
-platform::Nanoseconds WindowHost::NextRetraceEnd(platform::Nanoseconds now,
-                                                 std::optional<platform::Nanoseconds> previous_end) {
+platform::Nanoseconds WindowHost::NextRetraceEnd(
+    platform::Nanoseconds now, std::optional<platform::Nanoseconds> previous_end) {
   // With vsync the present that follows the redraw is what waits for the frame.
   if (vsync_ && Showing()) return now;
   return Host::NextRetraceEnd(now, previous_end);

@@ -36,9 +36,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "frontends/window/keyboard_feed.h"
 #include "frontends/vga/picture_layout.h"
 #include "frontends/vga/text_rasterizer.h"
+#include "frontends/window/keyboard_feed.h"
 #include "frontends/window/sharp_picture.h"
 #include "platform/host.h"
 
@@ -143,8 +143,8 @@ class WindowHost final : public platform::Host {
   SDL_Renderer* renderer_ = nullptr;
   std::optional<SharpPicture> sharp_;  // while the renderer is there
   bool vsync_ = false;
-  vga::Size windowed_size_;         // to go back to when fullscreen ends
-  bool restore_size_ = true;   // false when it was maximised: the window manager knows
+  vga::Size windowed_size_;   // to go back to when fullscreen ends
+  bool restore_size_ = true;  // false when it was maximised: the window manager knows
   bool video_initialised_ = false;
   Uint32 wake_event_ = 0;
   // Queued by the event filter when it has taken keys, so that SDL's wait ends;

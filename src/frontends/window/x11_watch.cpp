@@ -21,7 +21,8 @@ XErrorHandler g_previous_error_handler = nullptr;
 
 [[noreturn]] int OnConnectionLost(Display*) {
   // Async-signal-safe calls only: another thread may be in Xlib or in malloc.
-  static constexpr char kMessage[] = "kvt8-window: the display has gone away (the X server connection was lost)\n";
+  static constexpr char kMessage[] =
+      "kvt8-window: the display has gone away (the X server connection was lost)\n";
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   ::_exit(kit::kCannotStartExit);
 }
@@ -46,7 +47,8 @@ void InstallHandlers() {
 bool WatchWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
   g_destroyed.store(false);
   g_window.store(info.info.x11.window);
   g_display = info.info.x11.display;
@@ -89,7 +91,8 @@ void NoteEvent(const SDL_SysWMmsg* message) {
   const XEvent& event = message->msg.x11.event;
   if (event.type == KeyPress) g_keys_down[event.xkey.keycode & 0xFF] = true;
   if (event.type == KeyRelease) g_keys_down[event.xkey.keycode & 0xFF] = false;
-  if (event.type == DestroyNotify && event.xdestroywindow.window == g_window.load()) g_destroyed.store(true);
+  if (event.type == DestroyNotify && event.xdestroywindow.window == g_window.load())
+    g_destroyed.store(true);
 }
 
 bool WindowDestroyed() { return g_destroyed.load(); }

@@ -1,5 +1,4 @@
 #include "frontends/kit/command_line.h"
-#include "frontends/kit/launch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "frontends/kit/launch.h"
 
 namespace kvt8::kit {
 namespace {
@@ -110,8 +111,10 @@ TEST(CommandLine, OptionsHelpLinesUpEveryHelpText) {
 
 // --help is read in a terminal of 80 columns: no line of it may wrap there.
 TEST(CommandLine, HelpFitsAnEightyColumnTerminal) {
-  const OptionSpec own[] = {{"square-pixels", "", "show the text mode's pixels square, not the 4:3 picture"}};
-  const FrontEnd front_end{"kvt8-window", "Reads the magazine in a window, as a VGA text screen.", own, {}};
+  const OptionSpec own[] = {
+      {"square-pixels", "", "show the text mode's pixels square, not the 4:3 picture"}};
+  const FrontEnd front_end{
+      "kvt8-window", "Reads the magazine in a window, as a VGA text screen.", own, {}};
   std::istringstream help(HelpText(front_end, "/usr/share/games/kvt8/magazine"));
   int lines = 0;
   for (std::string line; std::getline(help, line); ++lines) EXPECT_LE(line.size(), 80u) << line;

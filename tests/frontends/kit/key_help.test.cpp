@@ -46,8 +46,9 @@ TEST(KeyHelp, TheReadmeAndTheManualPageSayWhatTheTableSays) {
 
 TEST(KeyHelp, TheHelpFitsEightyColumnsAndWrapsUnderItsColumn) {
   constexpr KeyHelp kLong[] = {
-      {"Some-Key", "a long action that would run past the eightieth column of a terminal if it "
-                   "were not wrapped at a space"}};
+      {"Some-Key",
+       "a long action that would run past the eightieth column of a terminal if it "
+       "were not wrapped at a space"}};
   const KeyHelpGroup extra[] = {{"Extra", kLong}};
   const std::string help = KeysForHelp(extra);
   std::istringstream lines(help);

@@ -9,10 +9,9 @@
 #include "frontends/sound/sdl_audio_output.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -31,7 +30,7 @@ struct Identity {
 };
 
 Identity Of(int fd) {
-  struct stat s{};
+  struct stat s {};
   if (::fstat(fd, &s) != 0) return {};
   return {s.st_dev, s.st_ino};
 }
@@ -39,7 +38,8 @@ Identity Of(int fd) {
 // Points fd 2 at a file of the test's own for its lifetime.
 class StandardErrorToFile {
  public:
-  explicit StandardErrorToFile(std::string path) : path_(std::move(path)), saved_(::dup(STDERR_FILENO)) {
+  explicit StandardErrorToFile(std::string path)
+      : path_(std::move(path)), saved_(::dup(STDERR_FILENO)) {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, STDERR_FILENO);
     ::close(fd);
@@ -90,15 +90,19 @@ class StandardErrorWatch {
 };
 
 struct SilentSource final : music::AudioSource {
-  platform::Nanoseconds Now() override { return std::chrono::steady_clock::now().time_since_epoch(); }
-  void RenderAudio(std::int16_t* stereo, std::size_t frames, std::optional<platform::Nanoseconds>) override {
+  platform::Nanoseconds Now() override {
+    return std::chrono::steady_clock::now().time_since_epoch();
+  }
+  void RenderAudio(std::int16_t* stereo, std::size_t frames,
+                   std::optional<platform::Nanoseconds>) override {
     std::fill_n(stereo, 2 * frames, 0);
   }
   void OutputStalled() override {}
 };
 
 TEST(SdlAudioOutput, LeavesStandardErrorWhereItIsAndKeepsTheLibrariesOffIt) {
-  const StandardErrorToFile file(::testing::TempDir() + "kvt8_sdl_output_stderr_" + std::to_string(::getpid()));
+  const StandardErrorToFile file(::testing::TempDir() + "kvt8_sdl_output_stderr_" +
+                                 std::to_string(::getpid()));
   const Identity before = Of(STDERR_FILENO);
   StandardErrorWatch watch;
   SilentSource source;

@@ -34,7 +34,8 @@ KeyStroke Alt(std::uint8_t scan_code) { return KeyStroke{scan_code, false, false
 std::vector<KeyEvent> FeedEvents(KeyParser& parser, const std::string& bytes,
                                  platform::Nanoseconds at = platform::Nanoseconds(0)) {
   std::vector<KeyEvent> out;
-  parser.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at, out);
+  parser.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at,
+              out);
   return out;
 }
 
@@ -47,7 +48,8 @@ std::vector<KeyStroke> Pressed(const std::vector<KeyEvent>& events) {
   return keys;
 }
 
-std::vector<KeyStroke> FeedAll(KeyParser& parser, const std::string& bytes, platform::Nanoseconds at) {
+std::vector<KeyStroke> FeedAll(KeyParser& parser, const std::string& bytes,
+                               platform::Nanoseconds at) {
   return Pressed(FeedEvents(parser, bytes, at));
 }
 
@@ -76,35 +78,54 @@ struct ParseCase {
 
 TEST(KeyParser, SequencesBecomeKeys) {
   const ParseCase cases[] = {
-      {"arrows, normal cursor keys", "\x1b[A\x1b[B\x1b[D\x1b[C",
+      {"arrows, normal cursor keys",
+       "\x1b[A\x1b[B\x1b[D\x1b[C",
        {Grey(0x48), Grey(0x50), Grey(0x4B), Grey(0x4D)}},
-      {"arrows, application cursor keys", "\x1bOA\x1bOB\x1bOD\x1bOC",
+      {"arrows, application cursor keys",
+       "\x1bOA\x1bOB\x1bOD\x1bOC",
        {Grey(0x48), Grey(0x50), Grey(0x4B), Grey(0x4D)}},
-      {"home and end, every form", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
-       {Grey(0x47), Grey(0x4F), Grey(0x47), Grey(0x4F), Grey(0x47), Grey(0x4F), Grey(0x47), Grey(0x4F)}},
+      {"home and end, every form",
+       "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+       {Grey(0x47), Grey(0x4F), Grey(0x47), Grey(0x4F), Grey(0x47), Grey(0x4F), Grey(0x47),
+        Grey(0x4F)}},
       {"page up and down", "\x1b[5~\x1b[6~", {Grey(0x49), Grey(0x51)}},
       {"insert and delete", "\x1b[2~\x1b[3~", {Grey(0x52), Grey(0x53)}},
-      {"enter, esc-less controls", "\r\t\x7f\b", {Plain(0x1C), Plain(0x0F), Plain(0x0E), Plain(0x0E)}},
+      {"enter, esc-less controls",
+       "\r\t\x7f\b",
+       {Plain(0x1C), Plain(0x0F), Plain(0x0E), Plain(0x0E)}},
       {"minus, equals, and plus as the keypad's", "-=+", {Plain(0x0C), Plain(0x0D), Plain(0x4E)}},
       {"m and M", "mM", {Plain(0x32), Shifted(0x32)}},
-      {"digits and symbols", "1!0)/?", {Plain(0x02), Shifted(0x02), Plain(0x0B), Shifted(0x0B), Plain(0x35), Shifted(0x35)}},
+      {"digits and symbols",
+       "1!0)/?",
+       {Plain(0x02), Shifted(0x02), Plain(0x0B), Shifted(0x0B), Plain(0x35), Shifted(0x35)}},
       {"letters and space", "qZ ", {Plain(0x10), Shifted(0x2C), Plain(0x39)}},
       {"ctrl letters", "\x01\x18\x11", {Ctrl(0x1E), Ctrl(0x2D), Ctrl(0x10)}},
-      {"alt letters", "\x1bx\x1bq\x1bZ", {Alt(0x2D), Alt(0x10), KeyStroke{0x2C, false, true, false, true}}},
-      {"keypad in application mode", "\x1bOm\x1bOk\x1bOM\x1bOj\x1bOo",
+      {"alt letters",
+       "\x1bx\x1bq\x1bZ",
+       {Alt(0x2D), Alt(0x10), KeyStroke{0x2C, false, true, false, true}}},
+      {"keypad in application mode",
+       "\x1bOm\x1bOk\x1bOM\x1bOj\x1bOo",
        {Plain(0x4A), Plain(0x4E), Grey(0x1C), Plain(0x37), Grey(0x35)}},
-      {"keypad digits", "\x1bOp\x1bOq\x1bOu\x1bOx\x1bOy", {Plain(0x52), Plain(0x4F), Plain(0x4C), Plain(0x48), Plain(0x49)}},
-      {"function keys", "\x1bOP\x1b[15~\x1b[21~\x1b[24~", {Plain(0x3B), Plain(0x3F), Plain(0x44), Plain(0x58)}},
-      {"modifier forms", "\x1b[1;5A\x1b[1;3B\x1b[5;2~",
+      {"keypad digits",
+       "\x1bOp\x1bOq\x1bOu\x1bOx\x1bOy",
+       {Plain(0x52), Plain(0x4F), Plain(0x4C), Plain(0x48), Plain(0x49)}},
+      {"function keys",
+       "\x1bOP\x1b[15~\x1b[21~\x1b[24~",
+       {Plain(0x3B), Plain(0x3F), Plain(0x44), Plain(0x58)}},
+      {"modifier forms",
+       "\x1b[1;5A\x1b[1;3B\x1b[5;2~",
        {KeyStroke{0x48, true, false, true}, KeyStroke{0x50, true, false, false, true},
         KeyStroke{0x49, true, true}}},
-      {"unknown sequences are dropped whole", "\x1b[200~\x1b[?1;2c\x1b[99x\x1b[1;2;3;4;5Zk\x1bOX",
+      {"unknown sequences are dropped whole",
+       "\x1b[200~\x1b[?1;2c\x1b[99x\x1b[1;2;3;4;5Zk\x1bOX",
        {Plain(0x25)}},
       {"intermediate bytes drop a sequence", "\x1b[ qa", {Plain(0x1E)}},
       {"overlong parameters are dropped", "\x1b[11111111111111111111111111111~b", {Plain(0x30)}},
       {"numbers too large for an int saturate and name no key",
-       "\x1b[9999999999A\x1b[1;9999999999B\x1b[9999999999999999~\x1b[1;2147483648Ck", {Plain(0x25)}},
-      {"non-ASCII characters are skipped", "\xc3\xa9z\xe2\x96\xbaz\xf0\x9f\x98\x80z",
+       "\x1b[9999999999A\x1b[1;9999999999B\x1b[9999999999999999~\x1b[1;2147483648Ck",
+       {Plain(0x25)}},
+      {"non-ASCII characters are skipped",
+       "\xc3\xa9z\xe2\x96\xbaz\xf0\x9f\x98\x80z",
        {Plain(0x2C), Plain(0x2C), Plain(0x2C)}},
       {"a control byte cuts a sequence short", "\x1b[1\rq", {Plain(0x1C), Plain(0x10)}},
       {"two escapes: the first is Esc", "\x1b\x1b[A", {Plain(0x01), Grey(0x48)}},
@@ -126,14 +147,18 @@ TEST(KeyParser, StringControlsAreDroppedWhole) {
       {"OSC ended by BEL", "\x1b]11;rgb:ffff/0000/mmmm\az", {Plain(0x2C)}},
       {"OSC ended by ST", "\x1b]2;mix\x1b\\z", {Plain(0x2C)}},
       {"BEL does not end a DCS", "\x1bPm\am\x1b\\z", {Plain(0x2C)}},
-      {"8-bit DCS, SOS, PM, APC, OSC with 9Ch", "\x90m\x9c\x98x\x9c\x9em\x9c\x9fm\x9c\x9dm\az",
+      {"8-bit DCS, SOS, PM, APC, OSC with 9Ch",
+       "\x90m\x9c\x98x\x9c\x9em\x9c\x9fm\x9c\x9dm\az",
        {Plain(0x2C)}},
       {"8-bit string ended by ESC \\", "\x90qm\x1b\\z", {Plain(0x2C)}},
       // In a string begun by ESC the terminal writes UTF-8: U+00DC is C3 9C.
       {"9Ch inside a 7-bit string is text", "\x1b]2;\xc3\x9cm\x1b\\z", {Plain(0x2C)}},
       {"CAN and SUB cancel a string", "\x1bPmm\x18z\x1bXxx\x1az", {Plain(0x2C), Plain(0x2C)}},
-      {"another ESC ends the string and is a sequence", "\x1bPmm\x1b[Az", {Grey(0x48), Plain(0x2C)}},
-      {"a string's length is bounded", "\x1bX" + std::string(KeyParser::kStringLimit, 'x') + "mz",
+      {"another ESC ends the string and is a sequence",
+       "\x1bPmm\x1b[Az",
+       {Grey(0x48), Plain(0x2C)}},
+      {"a string's length is bounded",
+       "\x1bX" + std::string(KeyParser::kStringLimit, 'x') + "mz",
        {Plain(0x32), Plain(0x2C)}},
   };
   for (const ParseCase& c : cases) {
@@ -178,27 +203,42 @@ struct EventCase {
 // what each event does; the legacy forms, which report no release, as taps.
 TEST(KeyParser, ProtocolFormsCarryTheirEventTypes) {
   const EventCase cases[] = {
-      {"text key: press, repeat, release", "\x1b[97u\x1b[97;1:2u\x1b[97;1:3u",
+      {"text key: press, repeat, release",
+       "\x1b[97u\x1b[97;1:2u\x1b[97;1:3u",
        {Press(Plain(0x1E)), Repeat(Plain(0x1E)), Release(Plain(0x1E))}},
-      {"modifier bits", "\x1b[109;5u\x1b[120;3u\x1b[61;2u\x1b[49;8:3u",
-       {Press(Ctrl(0x32)), Press(Alt(0x2D)), Press(Shifted(0x0D)), Release(With(Plain(0x02), true, true, true))}},
-      {"lock bits are no modifier", "\x1b[97;65u\x1b[97;129u", {Press(Plain(0x1E)), Press(Plain(0x1E))}},
-      {"enter, esc, tab, backspace as codes", "\x1b[13u\x1b[27u\x1b[9u\x1b[127u",
+      {"modifier bits",
+       "\x1b[109;5u\x1b[120;3u\x1b[61;2u\x1b[49;8:3u",
+       {Press(Ctrl(0x32)), Press(Alt(0x2D)), Press(Shifted(0x0D)),
+        Release(With(Plain(0x02), true, true, true))}},
+      {"lock bits are no modifier",
+       "\x1b[97;65u\x1b[97;129u",
+       {Press(Plain(0x1E)), Press(Plain(0x1E))}},
+      {"enter, esc, tab, backspace as codes",
+       "\x1b[13u\x1b[27u\x1b[9u\x1b[127u",
        {Press(Plain(0x1C)), Press(Plain(0x01)), Press(Plain(0x0F)), Press(Plain(0x0E))}},
-      {"keypad keys apart from the grey ones", "\x1b[57413u\x1b[57412u\x1b[57419u\x1b[57407u\x1b[57414u\x1b[57423;1:3u",
-       {Press(Plain(0x4E)), Press(Plain(0x4A)), Press(Plain(0x48)), Press(Plain(0x48)), Press(Grey(0x1C)),
-        Release(Plain(0x47))}},
-      {"modifier keys' own events, without their bits", "\x1b[57441;2u\x1b[57441;2:3u\x1b[57448;5u\x1b[57443;3:3u",
+      {"keypad keys apart from the grey ones",
+       "\x1b[57413u\x1b[57412u\x1b[57419u\x1b[57407u\x1b[57414u\x1b[57423;1:3u",
+       {Press(Plain(0x4E)), Press(Plain(0x4A)), Press(Plain(0x48)), Press(Plain(0x48)),
+        Press(Grey(0x1C)), Release(Plain(0x47))}},
+      {"modifier keys' own events, without their bits",
+       "\x1b[57441;2u\x1b[57441;2:3u\x1b[57448;5u\x1b[57443;3:3u",
        {Press(Plain(0x2A)), Release(Plain(0x2A)), Press(Grey(0x1D)), Release(Plain(0x38))}},
-      {"cursor keys with event types", "\x1b[A\x1b[1;1:2A\x1b[1;1:3A\x1b[1;2:3B",
-       {Press(Grey(0x48)), Repeat(Grey(0x48)), Release(Grey(0x48)), Release(With(Grey(0x50), true, false, false))}},
-      {"tilde keys with event types", "\x1b[5;1:3~\x1b[6;5:2~\x1b[13;1:3~",
+      {"cursor keys with event types",
+       "\x1b[A\x1b[1;1:2A\x1b[1;1:3A\x1b[1;2:3B",
+       {Press(Grey(0x48)), Repeat(Grey(0x48)), Release(Grey(0x48)),
+        Release(With(Grey(0x50), true, false, false))}},
+      {"tilde keys with event types",
+       "\x1b[5;1:3~\x1b[6;5:2~\x1b[13;1:3~",
        {Release(Grey(0x49)), Repeat(With(Grey(0x51), false, true, false)), Release(Plain(0x3D))}},
-      {"modifyOtherKeys", "\x1b[27;5;109~\x1b[27;3;120~\x1b[27;5;13~\x1b[27;2;65~",
+      {"modifyOtherKeys",
+       "\x1b[27;5;109~\x1b[27;3;120~\x1b[27;5;13~\x1b[27;2;65~",
        {Press(Ctrl(0x32)), Press(Alt(0x2D)), Press(Ctrl(0x1C)), Press(Shifted(0x1E))}},
-      {"unknown codes and event types name no key", "\x1b[57358u\x1b[1114111u\x1b[97;1:4u\x1b[97:65:1:2u\x1b[>1u", {}},
+      {"unknown codes and event types name no key",
+       "\x1b[57358u\x1b[1114111u\x1b[97;1:4u\x1b[97:65:1:2u\x1b[>1u",
+       {}},
       {"answers to queries are no keys", "\x1b[?11u\x1b[?62;22c", {}},
-      {"legacy forms are taps, CSI forms presses", "a\x1bx\x1bOA\x1b[B",
+      {"legacy forms are taps, CSI forms presses",
+       "a\x1bx\x1bOA\x1b[B",
        {Tap(Plain(0x1E)), Tap(Alt(0x2D)), Tap(Grey(0x48)), Press(Grey(0x50))}},
   };
   for (const EventCase& c : cases) {
@@ -235,7 +275,8 @@ TEST(KeyParser, RepliesToTheKeyboardQueriesAreNotedByRound) {
     EXPECT_EQ(r.kitty_flags[1], c.second) << c.bytes;
   }
   KeyParser parser;
-  EXPECT_EQ(FeedEvents(parser, "j\x1b[?0uk\x1b[?64;1c"), (std::vector<KeyEvent>{Tap(Plain(0x24)), Tap(Plain(0x25))}));
+  EXPECT_EQ(FeedEvents(parser, "j\x1b[?0uk\x1b[?64;1c"),
+            (std::vector<KeyEvent>{Tap(Plain(0x24)), Tap(Plain(0x25))}));
 }
 
 // DECRQM's answers, "CSI ? mode ; state $ y", among keys and the other answers.
@@ -247,17 +288,24 @@ TEST(KeyParser, ModeReportsAreNotedAndNeverKeys) {
     std::vector<std::pair<std::uint32_t, State>> expected;  // mode, state reported
     std::vector<KeyEvent> keys;
   } cases[] = {
-      {"meta-sends-escape set, the cursor reset", "\x1b[?1036;1$y\x1b[?25;2$y", {{1036, 1}, {25, 2}, {7, {}}}, {}},
+      {"meta-sends-escape set, the cursor reset",
+       "\x1b[?1036;1$y\x1b[?25;2$y",
+       {{1036, 1}, {25, 2}, {7, {}}},
+       {}},
       {"not recognised", "\x1b[?1049;0$y", {{1049, 0}}, {}},
       {"a later report replaces the first", "\x1b[?1036;2$y\x1b[?1036;1$y", {{1036, 1}}, {}},
-      {"with the attributes and keys around", "j\x1b[?1036;1$y\x1b[?62ck", {{1036, 1}},
+      {"with the attributes and keys around",
+       "j\x1b[?1036;1$y\x1b[?62ck",
+       {{1036, 1}},
        {Tap(Plain(0x24)), Tap(Plain(0x25))}},
       {"an ANSI mode's report is not a DEC one", "\x1b[4;1$y", {{4, {}}}, {}},
       {"no state: nothing noted", "\x1b[?1036$y", {{1036, {}}}, {}},
       {"the $ before the numbers is no report", "\x1b[?$1036;1y", {{1036, {}}}, {}},
       {"two intermediates", "\x1b[?1036;1$$y", {{1036, {}}}, {}},
       {"a $ in an SS3 key drops it whole", "\x1bO$Ak", {}, {Tap(Plain(0x25))}},
-      {"another final byte after $ is no report and no key", "\x1b[?1036;1$pk", {{1036, {}}},
+      {"another final byte after $ is no report and no key",
+       "\x1b[?1036;1$pk",
+       {{1036, {}}},
        {Tap(Plain(0x25))}},
   };
   for (const Case& c : cases) {
@@ -281,11 +329,18 @@ TEST(KeyParser, EightBitMetaIsAltWhereSwitchedOn) {
   const EventCase cases[] = {
       {"UTF-8 U+00F8 is Alt-x, U+00F1 Alt-q", "\xc3\xb8\xc3\xb1", {Tap(Alt(0x2D)), Tap(Alt(0x10))}},
       {"with Shift: U+00D8 is Alt-X", "\xc3\x98", {Tap(With(Plain(0x2D), true, false, true))}},
-      {"U+00A0 is Alt-space, U+00AD Alt-minus", "\xc2\xa0\xc2\xad", {Tap(Alt(0x39)), Tap(Alt(0x0C))}},
+      {"U+00A0 is Alt-space, U+00AD Alt-minus",
+       "\xc2\xa0\xc2\xad",
+       {Tap(Alt(0x39)), Tap(Alt(0x0C))}},
       {"raw bytes", "\xf8\xb1\xad", {Tap(Alt(0x2D)), Tap(Alt(0x02)), Tap(Alt(0x0C))}},
-      {"a lead byte with no continuation is a meta key", "\xe1" "a\xc3\x1b[A",
-       {Tap(Alt(0x1E)), Tap(Plain(0x1E)), Tap(With(Plain(0x2E), true, false, true)), Press(Grey(0x48))}},
-      {"other characters are skipped", "\xc2\x80\xc4\x80\xe2\x96\xba\xf0\x9f\x98\x80z", {Tap(Plain(0x2C))}},
+      {"a lead byte with no continuation is a meta key",
+       "\xe1"
+       "a\xc3\x1b[A",
+       {Tap(Alt(0x1E)), Tap(Plain(0x1E)), Tap(With(Plain(0x2E), true, false, true)),
+        Press(Grey(0x48))}},
+      {"other characters are skipped",
+       "\xc2\x80\xc4\x80\xe2\x96\xba\xf0\x9f\x98\x80z",
+       {Tap(Plain(0x2C))}},
       {"C1 bytes are no key", "\x9b\x8f", {}},
   };
   for (const EventCase& c : cases) {
@@ -310,8 +365,8 @@ TEST(KeyParser, ALoneLeadByteUnderEightBitMetaIsResolvedAtTheTimeout) {
 }
 
 TEST(KeyParser, SequenceSplitAcrossReadsCompletesOnItsLastByte) {
-  const std::string sequences[] = {"\x1b[A", "\x1bOm", "\x1b[5~", "\x1b[1;5B", "\x1bx",
-                                   "\x1b[57413;1:3u", "\x1b[27;5;109~", "\x1b[1;2:2A"};
+  const std::string sequences[] = {"\x1b[A", "\x1bOm",          "\x1b[5~",        "\x1b[1;5B",
+                                   "\x1bx",  "\x1b[57413;1:3u", "\x1b[27;5;109~", "\x1b[1;2:2A"};
   for (const std::string& s : sequences) {
     KeyParser whole;
     const auto expected = FeedEvents(whole, s);

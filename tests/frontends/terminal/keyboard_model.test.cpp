@@ -31,7 +31,9 @@ TEST(KeyboardModel, MakeAndBreakCodesCarryPrefixAndModifiersInOrder) {
       {kDown, {0xE0, 0x50}, {0xE0, 0xD0}},
       {kAltX, {0x38, 0x2D}, {0xAD, 0xB8}},
       {kPlus, {0x2A, 0x0D}, {0x8D, 0xAA}},
-      {KeyStroke{0x1E, false, true, true, true}, {0x2A, 0x1D, 0x38, 0x1E}, {0x9E, 0xB8, 0x9D, 0xAA}},
+      {KeyStroke{0x1E, false, true, true, true},
+       {0x2A, 0x1D, 0x38, 0x1E},
+       {0x9E, 0xB8, 0x9D, 0xAA}},
   };
   for (const Case& c : cases) {
     Bytes make, release;
@@ -86,7 +88,8 @@ TEST(KeyboardModel, ADifferentKeyReleasesTheHeldOneFirstOneKeyPerWait) {
 
 TEST(KeyboardModel, AFloodIsBoundedKeepsTheNewestKeyAndNothingStaysDown) {
   SynthesizedReleases model;
-  for (int i = 0; i < 10'000; ++i) model.Accept(i % 2 ? kUp : kDown, KeyAction::kPress, milliseconds(0));
+  for (int i = 0; i < 10'000; ++i)
+    model.Accept(i % 2 ? kUp : kDown, KeyAction::kPress, milliseconds(0));
   model.Accept(kAltX, KeyAction::kPress, milliseconds(0));
   int makes = 0, breaks = 0;
   Bytes last_make;
@@ -135,23 +138,33 @@ TEST(ReportedReleases, EventsPassOnAsMakesAndBreaksOneKeyPerWait) {
     std::vector<Step> steps;
     std::vector<Bytes> deliveries;
   } cases[] = {
-      {"press, repeats, release", {{kUp, A::kPress}, {kUp, A::kRepeat}, {kUp, A::kRepeat}, {kUp, A::kRelease}},
+      {"press, repeats, release",
+       {{kUp, A::kPress}, {kUp, A::kRepeat}, {kUp, A::kRepeat}, {kUp, A::kRelease}},
        {{0xE0, 0x48}, {0xE0, 0x48}, {0xE0, 0x48}, {0xE0, 0xC8}}},
-      {"a press and its release in one read still take two waits", {{kDown, A::kPress}, {kDown, A::kRelease}},
+      {"a press and its release in one read still take two waits",
+       {{kDown, A::kPress}, {kDown, A::kRelease}},
        {{0xE0, 0x50}, {0xE0, 0xD0}}},
       {"a held key and another one: each held as reported",
        {{kUp, A::kPress}, {kDown, A::kPress}, {kDown, A::kRelease}, {kUp, A::kRelease}},
        {{0xE0, 0x48}, {0xE0, 0x50}, {0xE0, 0xD0, 0xE0, 0xC8}}},
       {"the modifier key's own events go first",
-       {{kShiftKey, A::kPress}, {kShiftRight, A::kPress}, {kShiftRight, A::kRelease}, {kShiftKey, A::kRelease}},
+       {{kShiftKey, A::kPress},
+        {kShiftRight, A::kPress},
+        {kShiftRight, A::kRelease},
+        {kShiftKey, A::kRelease}},
        {{0x2A, 0xE0, 0x4D}, {0xE0, 0xCD, 0xAA}}},
-      {"right ctrl is grey", {{kRightCtrlKey, A::kPress}, {kRightCtrlKey, A::kRelease}}, {{0xE0, 0x1D, 0xE0, 0x9D}}},
+      {"right ctrl is grey",
+       {{kRightCtrlKey, A::kPress}, {kRightCtrlKey, A::kRelease}},
+       {{0xE0, 0x1D, 0xE0, 0x9D}}},
       {"modifier bits without the key's events: made, then let go by the next key's bits",
        {{kCtrlM, A::kPress}, {kCtrlM, A::kRelease}, {kPlainA, A::kPress}, {kPlainA, A::kRelease}},
        {{0x1D, 0x32}, {0xB2, 0x9D, 0x1E}, {0x9E}}},
-      {"a tap is released at the next delivery, its modifiers with it", {{kShiftedX, A::kTap}, {kPlainA, A::kTap}},
+      {"a tap is released at the next delivery, its modifiers with it",
+       {{kShiftedX, A::kTap}, {kPlainA, A::kTap}},
        {{0x2A, 0x2D}, {0xAD, 0xAA, 0x1E}, {0x9E}}},
-      {"a release of a key never down sends nothing", {{kDown, A::kRelease}, {kShiftKey, A::kRelease}}, {{}}},
+      {"a release of a key never down sends nothing",
+       {{kDown, A::kRelease}, {kShiftKey, A::kRelease}},
+       {{}}},
   };
   for (const Case& c : cases) {
     ReportedReleases model;

@@ -1,10 +1,9 @@
 #include "frontends/terminal/keyboard_protocol.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,7 +30,8 @@ class Pty {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty");
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   }
   ~Pty() { ::close(master_); }
@@ -44,7 +44,8 @@ class Pty {
   std::string Written() {
     std::string out;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<std::size_t>(n));
     return out;
   }
 
@@ -65,7 +66,8 @@ KeyboardMode Negotiate(Pty& pty, TerminalDevice& device, const std::string& answ
 
 // The start-up query: the kitty flags, the modes the reader changes (DECRQM), the
 // device attributes; and the reader's modes, set only once it is answered.
-const std::string kStartupQuery = "\x1b[?u\x1b[?1049$p\x1b[?25$p\x1b[?7$p\x1b[?66$p\x1b[?1036$p\x1b[c";
+const std::string kStartupQuery =
+    "\x1b[?u\x1b[?1049$p\x1b[?25$p\x1b[?7$p\x1b[?66$p\x1b[?1036$p\x1b[c";
 const std::string kEnterModes = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b=";
 
 // What the terminal answers to the query (typed ahead, so no answer is late), and
@@ -82,18 +84,33 @@ TEST(KeyboardNegotiation, TheAnswerChoosesTheModeAndTypedKeysAreKept) {
     std::string written;
     std::vector<KeyEvent> typed;
   } cases[] = {
-      {"kitty answers, and its flags take", "\x1b[?0u\x1b[?62;22c\x1b[?11u\x1b[?62;22c", KeyboardMode::kKitty,
-       first + kitty_on + query, {}},
-      {"xterm answers the attributes only", "\x1b[?64;1;2c", KeyboardMode::kModifyOtherKeys, first + xterm_on, {}},
-      {"nothing answers", "", KeyboardMode::kModifyOtherKeys, first + xterm_on, {}},
-      {"the flags do not take the event types", "\x1b[?0u\x1b[?62c\x1b[?1u\x1b[?62c",
-       KeyboardMode::kModifyOtherKeys, first + kitty_on + query + kitty_off + xterm_on, {}},
-      {"the second query goes unanswered", "\x1b[?0u\x1b[?62c", KeyboardMode::kModifyOtherKeys,
-       first + kitty_on + query + kitty_off + xterm_on, {}},
-      {"keys typed around the answers", "j\x1b[?1u\x1b[Bk\x1b[?62c\x1b[?11ul\x1b[?62c", KeyboardMode::kKitty,
+      {"kitty answers, and its flags take",
+       "\x1b[?0u\x1b[?62;22c\x1b[?11u\x1b[?62;22c",
+       KeyboardMode::kKitty,
        first + kitty_on + query,
-       {KeyEvent{KeyStroke{0x24}}, KeyEvent{KeyStroke{0x50, true}, KeyAction::kPress}, KeyEvent{KeyStroke{0x25}},
-        KeyEvent{KeyStroke{0x26}}}},
+       {}},
+      {"xterm answers the attributes only",
+       "\x1b[?64;1;2c",
+       KeyboardMode::kModifyOtherKeys,
+       first + xterm_on,
+       {}},
+      {"nothing answers", "", KeyboardMode::kModifyOtherKeys, first + xterm_on, {}},
+      {"the flags do not take the event types",
+       "\x1b[?0u\x1b[?62c\x1b[?1u\x1b[?62c",
+       KeyboardMode::kModifyOtherKeys,
+       first + kitty_on + query + kitty_off + xterm_on,
+       {}},
+      {"the second query goes unanswered",
+       "\x1b[?0u\x1b[?62c",
+       KeyboardMode::kModifyOtherKeys,
+       first + kitty_on + query + kitty_off + xterm_on,
+       {}},
+      {"keys typed around the answers",
+       "j\x1b[?1u\x1b[Bk\x1b[?62c\x1b[?11ul\x1b[?62c",
+       KeyboardMode::kKitty,
+       first + kitty_on + query,
+       {KeyEvent{KeyStroke{0x24}}, KeyEvent{KeyStroke{0x50, true}, KeyAction::kPress},
+        KeyEvent{KeyStroke{0x25}}, KeyEvent{KeyStroke{0x26}}}},
   };
   for (const Case& c : cases) {
     Pty pty;
@@ -171,7 +188,8 @@ TEST(TerminalModes, EachGoesBackAsTheTerminalReportedIt) {
        xterm_keys_off + "\x1b[?1036h" + attributes + "\x1b=\x1b[?7l\x1b[?1049h\x1b[?25l"},
       {"not recognised: the usual default", "\x1b[?1036;0$y\x1b[?25;0$y\x1b[?62c",
        xterm_keys_off + "\x1b[?1036l" + attributes + usual_screen_modes},
-      {"nothing answers: the usual defaults", "", xterm_keys_off + "\x1b[?1036l" + attributes + usual_screen_modes},
+      {"nothing answers: the usual defaults", "",
+       xterm_keys_off + "\x1b[?1036l" + attributes + usual_screen_modes},
       {"a kitty terminal: its flags popped, modes as reported",
        "\x1b[?0u\x1b[?1036;1$y\x1b[?25;2$y\x1b[?62c\x1b[?11u\x1b[?62c",
        "\x1b[<u" + attributes + "\x1b>\x1b[?7h\x1b[?1049l\x1b[?25l"},
@@ -183,7 +201,7 @@ TEST(TerminalModes, EachGoesBackAsTheTerminalReportedIt) {
     Negotiate(pty, device, c.answers, typed);
     EXPECT_EQ(device.LeaveBytes(), c.given_back) << c.name;
     pty.Written();
-    TerminalDevice::RestoreFromSignalHandler();  // a crash
+    TerminalDevice::RestoreFromSignalHandler();                 // a crash
     EXPECT_EQ(pty.Written(), "\x18" + c.given_back) << c.name;  // after the CAN
     device.Leave(TerminalDevice::Goodbye::kKeepScreen);
     EXPECT_EQ(pty.Written(), c.given_back) << c.name;
@@ -204,8 +222,8 @@ TEST(TerminalModes, EachGoesBackAsTheTerminalReportedIt) {
     EXPECT_EQ(started.substr(std::min(started.find(kStartupQuery), started.size())),
               kStartupQuery + kEnterModes + "\x1b[>4;2m\x1b[?1036h");
     host.reset();
-    EXPECT_EQ(pty.Written(), xterm_keys_off + (*meta == '1' ? "\x1b[?1036h" : "\x1b[?1036l") + attributes +
-                                 usual_screen_modes);
+    EXPECT_EQ(pty.Written(), xterm_keys_off + (*meta == '1' ? "\x1b[?1036h" : "\x1b[?1036l") +
+                                 attributes + usual_screen_modes);
   }
 }
 
@@ -232,7 +250,7 @@ TEST(KeyboardNegotiation, AHostOnAKittyTerminalPassesReleasesOn) {
   using Bytes = std::vector<std::uint8_t>;
   pty.Type("\x1b[B");
   EXPECT_EQ(wait(2000), (Bytes{0xE0, 0x50}));
-  EXPECT_TRUE(wait(300).empty());  // held: no made-up release
+  EXPECT_TRUE(wait(300).empty());   // held: no made-up release
   pty.Type("\x1b[1;1:3B\x1b[27u");  // Down let go; Esc, with no wait for more
   EXPECT_EQ(wait(2000), (Bytes{0xE0, 0xD0, 0x01}));
   pty.Type("\x1b[27;1:3u\x1b[109;5u\xc3\xb8");  // Ctrl-M; no 8-bit meta here

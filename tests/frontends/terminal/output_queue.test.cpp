@@ -1,9 +1,8 @@
 #include "frontends/terminal/output_queue.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 

@@ -29,7 +29,8 @@ TEST(Palette, TwentyFourBitColourOnlyWhereTheTerminalTypeHasManyColours) {
   EXPECT_EQ(ColourModeFor(256, "truecolor"), ColourMode::kTrueColour);
   EXPECT_EQ(ColourModeFor(16777216, "24bit"), ColourMode::kTrueColour);
   EXPECT_EQ(ColourModeFor(256, nullptr), ColourMode::kStandard16);
-  EXPECT_EQ(ColourModeFor(8, "truecolor"), ColourMode::kStandard16);  // TERM=screen inside a truecolour terminal
+  EXPECT_EQ(ColourModeFor(8, "truecolor"),
+            ColourMode::kStandard16);  // TERM=screen inside a truecolour terminal
   EXPECT_EQ(ColourModeFor(16, "truecolor"), ColourMode::kStandard16);
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <cctype>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -45,7 +45,8 @@ class RendererOnTerminal : public ::testing::TestWithParam<Mode> {
 
   static TextScreen Blank() {
     TextScreen s;
-    for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) s.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
+    for (std::size_t i = 0; i < screen::kScreenBytes; i += 2)
+      s.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
     return s;
   }
 
@@ -92,7 +93,8 @@ TEST_P(RendererOnTerminal, ChangesAfterTheFirstFrameKeepTheTerminalExact) {
       if (kind != 2) s[offset] = static_cast<std::uint8_t>(random());
       if (kind != 0 || k % 5 == 0) s[offset + 1u] = static_cast<std::uint8_t>(random() & 0x7F);
     }
-    const auto scattered = screen::OffsetOf(static_cast<int>(random() % 25), static_cast<int>(random() % 80));
+    const auto scattered =
+        screen::OffsetOf(static_cast<int>(random() % 25), static_cast<int>(random() % 80));
     s[scattered] = static_cast<std::uint8_t>(random());
     Show(s);
     ExpectTerminalShows(s);
@@ -159,7 +161,8 @@ TextScreen ViewerLike(int first) {
       const bool frame = row < 2 || row > 22;
       std::uint8_t code = frame ? 0xC4 : ' ';
       const int line = first + row - 2;
-      if (!frame && column < 40 + line % 30) code = static_cast<std::uint8_t>('a' + (line + column * 5) % 26);
+      if (!frame && column < 40 + line % 30)
+        code = static_cast<std::uint8_t>('a' + (line + column * 5) % 26);
       s.WriteCell(screen::OffsetOf(row, column), code, frame ? 0x0F : 0x07);
     }
   }
@@ -191,9 +194,12 @@ TEST_P(RendererOnTerminal, ABandThatMovesIsScrolledAndOnlyTheRowsThatCameInAreDr
 
 // Whether `bytes` hold a CSI sequence with numbers only and `final_byte`.
 bool HasSequenceEndingIn(const std::string& bytes, char final_byte) {
-  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
     std::size_t end = at + 2;
-    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 || bytes[end] == ';')) ++end;
+    while (end < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 || bytes[end] == ';'))
+      ++end;
     if (end < bytes.size() && bytes[end] == final_byte) return true;
   }
   return false;
@@ -228,9 +234,10 @@ TEST(RendererCapabilities, ScrollsAndErasesOnlyAsTheTerminalTypeCan) {
       bytes.clear();
       renderer.Render(ViewerLike(to), bytes);
       terminal.Feed(bytes);
-      EXPECT_EQ(cells::ExpectShows(terminal, ViewerLike(to), Placement{}, 0, ColourMode::kStandard16,
-                                   kit::Charset::kUtf8, capabilities.colours),
-                0);
+      EXPECT_EQ(
+          cells::ExpectShows(terminal, ViewerLike(to), Placement{}, 0, ColourMode::kStandard16,
+                             kit::Charset::kUtf8, capabilities.colours),
+          0);
       if (scroll != nullptr) {
         EXPECT_NE(bytes.find(scroll), std::string::npos) << bytes;
       } else {
@@ -292,7 +299,8 @@ TEST_P(RendererOnTerminal, MarginFollowsTheBorderAndTheScreenStaysPlaced) {
     const TextScreen s = ViewerLike(1);
     renderer.Render(s, bytes);
     terminal.Feed(bytes);
-    EXPECT_EQ(cells::ExpectShows(terminal, s, placement, 0, mode.colours, mode.charset), 0) << rows << "x" << columns;
+    EXPECT_EQ(cells::ExpectShows(terminal, s, placement, 0, mode.colours, mode.charset), 0)
+        << rows << "x" << columns;
     for (std::uint8_t border : {std::uint8_t{15}, std::uint8_t{0}, std::uint8_t{4}}) {
       renderer.SetBorderColour(border);
       bytes.clear();
@@ -300,8 +308,10 @@ TEST_P(RendererOnTerminal, MarginFollowsTheBorderAndTheScreenStaysPlaced) {
       terminal.Feed(bytes);
       EXPECT_EQ(cells::ExpectShows(terminal, s, placement, border, mode.colours, mode.charset), 0)
           << rows << "x" << columns << " border " << int{border};
-      if (!placement.HasMargin()) EXPECT_EQ(bytes, "");
-      else EXPECT_LT(bytes.size(), 60u * static_cast<std::size_t>(rows));
+      if (!placement.HasMargin())
+        EXPECT_EQ(bytes, "");
+      else
+        EXPECT_LT(bytes.size(), 60u * static_cast<std::size_t>(rows));
     }
   }
 }

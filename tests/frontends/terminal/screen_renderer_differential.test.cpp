@@ -44,7 +44,8 @@ std::vector<Session> EverySession() {
     for (const Mode& mode : cells::kEveryMode) {
       // 24-bit colour only where the entry has more than the standard colours (the
       // host chooses so too).
-      if (mode.colours == ColourMode::kTrueColour && (!capabilities || capabilities->colours < 256)) continue;
+      if (mode.colours == ColourMode::kTrueColour && (!capabilities || capabilities->colours < 256))
+        continue;
       sessions.push_back({mode, term});
     }
   }
@@ -99,7 +100,8 @@ class EntryCheck {
         out.append(bytes, i, 3);
         i += 3;
       } else if (c == '\x1b') {
-        if (fault.empty()) fault = "an escape sequence no entry has: ESC " + std::string(1, bytes[i + 1]);
+        if (fault.empty())
+          fault = "an escape sequence no entry has: ESC " + std::string(1, bytes[i + 1]);
         ++i;
       } else if (c == '\n') {
         Require("ind", "LF", fault);  // also cud1; it scrolls at a region's bottom
@@ -116,25 +118,40 @@ class EntryCheck {
 
  private:
   void Require(const char* capability, const std::string& what, std::string& fault) {
-    if (fault.empty() && !TerminfoHasString(term_, capability)) fault = what + " needs " + capability;
+    if (fault.empty() && !TerminfoHasString(term_, capability))
+      fault = what + " needs " + capability;
   }
 
-  void Check(const std::string& params, char final_byte, const std::string& sequence, std::string& fault) {
+  void Check(const std::string& params, char final_byte, const std::string& sequence,
+             std::string& fault) {
     const std::string what = "\"ESC [" + params + final_byte + "\"";
     switch (final_byte) {
-      case 'H': return Require("cup", what, fault);
-      case 'A': return Require("cuu", what, fault);
-      case 'B': return Require("cud", what, fault);
-      case 'C': return Require("cuf", what, fault);
-      case 'D': return Require("cub", what, fault);
-      case 'G': return Require("hpa", what, fault);
-      case 'K': return Require(params.empty() ? "el" : params == "1" ? "el1" : "el2", what, fault);
-      case 'X': return Require("ech", what, fault);
-      case 'J': return Require(params.empty() ? "ed" : "clear", what, fault);
-      case 'S': return Require("indn", what, fault);
-      case 'T': return Require("rin", what, fault);
-      case 'r': return Require("csr", what, fault);
-      case 'm': return CheckSgr(params, what, fault);
+      case 'H':
+        return Require("cup", what, fault);
+      case 'A':
+        return Require("cuu", what, fault);
+      case 'B':
+        return Require("cud", what, fault);
+      case 'C':
+        return Require("cuf", what, fault);
+      case 'D':
+        return Require("cub", what, fault);
+      case 'G':
+        return Require("hpa", what, fault);
+      case 'K':
+        return Require(params.empty() ? "el" : params == "1" ? "el1" : "el2", what, fault);
+      case 'X':
+        return Require("ech", what, fault);
+      case 'J':
+        return Require(params.empty() ? "ed" : "clear", what, fault);
+      case 'S':
+        return Require("indn", what, fault);
+      case 'T':
+        return Require("rin", what, fault);
+      case 'r':
+        return Require("csr", what, fault);
+      case 'm':
+        return CheckSgr(params, what, fault);
       default:
         if (fault.empty()) fault = "unexpected " + sequence;
     }
@@ -149,13 +166,18 @@ class EntryCheck {
     }
     for (std::size_t k = 0; k < values.size(); ++k) {
       const int v = values[k];
-      if (v == 0) Require("sgr0", what, fault);
-      else if (v == 1) Require("bold", what, fault);
-      else if ((v >= 30 && v <= 37) || (v >= 40 && v <= 47)) Require(v < 40 ? "setaf" : "setab", what, fault);
+      if (v == 0)
+        Require("sgr0", what, fault);
+      else if (v == 1)
+        Require("bold", what, fault);
+      else if ((v >= 30 && v <= 37) || (v >= 40 && v <= 47))
+        Require(v < 40 ? "setaf" : "setab", what, fault);
       else if ((v >= 90 && v <= 97) || (v >= 100 && v <= 107)) {
-        if (fault.empty() && capabilities_.colours < 16) fault = what + ": bright colours on an 8-colour type";
+        if (fault.empty() && capabilities_.colours < 16)
+          fault = what + ": bright colours on an 8-colour type";
       } else if ((v == 38 || v == 48) && k + 1 < values.size() && values[k + 1] == 2) {
-        if (fault.empty() && capabilities_.colours < 256) fault = what + ": 24-bit colour on a type of few";
+        if (fault.empty() && capabilities_.colours < 256)
+          fault = what + ": 24-bit colour on a type of few";
         k += 4;
       } else if (fault.empty()) {
         fault = what + ": SGR " + std::to_string(v);
@@ -174,8 +196,10 @@ class EntryCheck {
     }
     for (std::size_t k = 0; k < values.size(); ++k) {
       const int v = values[k].empty() ? 0 : std::stoi(values[k]);
-      if (v == 0) background_ = "49";
-      else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) background_ = values[k];
+      if (v == 0)
+        background_ = "49";
+      else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107))
+        background_ = values[k];
       else if (v == 48 && k + 4 < values.size()) {
         background_ = "48;2;" + values[k + 2] + ";" + values[k + 3] + ";" + values[k + 4];
         k += 4;
@@ -256,7 +280,8 @@ int AmbiguousInLineDrawing(const std::string& bytes, bool& line_drawing) {
 
 TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
   const Mode mode = GetParam().mode;
-  const std::optional<TerminalCapabilities> capabilities = CapabilitiesFromTerminfo(GetParam().term);
+  const std::optional<TerminalCapabilities> capabilities =
+      CapabilitiesFromTerminfo(GetParam().term);
   ASSERT_TRUE(capabilities) << "no terminfo entry for " << GetParam().term;
   EntryCheck entry(GetParam().term);
   const bool utf8 = mode.charset == kit::Charset::kUtf8;
@@ -316,13 +341,14 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
       ASSERT_EQ(AmbiguousInLineDrawing(bytes, line_drawing), 0) << "step " << step;
     }
     ASSERT_EQ(cells::ExpectShows(*terminal, s, placement, border, mode.colours, mode.charset,
-                                 capabilities->colours), 0)
+                                 capabilities->colours),
+              0)
         << "step " << step << " kind " << kind;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTerminalType, RendererDifferential, ::testing::ValuesIn(EverySession()),
-                         SessionName);
+INSTANTIATE_TEST_SUITE_P(EveryTerminalType, RendererDifferential,
+                         ::testing::ValuesIn(EverySession()), SessionName);
 
 }  // namespace
 }  // namespace kvt8::terminal

@@ -43,13 +43,15 @@ inline bool ColourIs(ColourMode mode, int index, std::uint8_t red, std::uint8_t 
 
 // `colours`: how many the terminal has; with 8 a bright foreground is bold, and a
 // bright background (only the margin's border) its dark counterpart.
-inline bool ForegroundIs(ColourMode mode, const testing::VtermScreen::Cell& cell, int colour, int colours = 16) {
+inline bool ForegroundIs(ColourMode mode, const testing::VtermScreen::Cell& cell, int colour,
+                         int colours = 16) {
   if (mode == ColourMode::kStandard16 && colours < 16) {
     return cell.foreground_index == AnsiColourOf(colour) && cell.bold == ((colour & 8) != 0);
   }
   return ColourIs(mode, cell.foreground_index, cell.fg_red, cell.fg_green, cell.fg_blue, colour);
 }
-inline bool BackgroundIs(ColourMode mode, const testing::VtermScreen::Cell& cell, int colour, int colours = 16) {
+inline bool BackgroundIs(ColourMode mode, const testing::VtermScreen::Cell& cell, int colour,
+                         int colours = 16) {
   if (mode == ColourMode::kStandard16 && colours < 16) colour &= 7;
   return ColourIs(mode, cell.background_index, cell.bg_red, cell.bg_green, cell.bg_blue, colour);
 }
@@ -58,8 +60,8 @@ inline bool BackgroundIs(ColourMode mode, const testing::VtermScreen::Cell& cell
 // shown rows) and the margin with `border`; reports up to five mismatches and
 // returns how many it found. A blank's foreground is not compared: nothing shows it.
 inline int ExpectShows(const testing::VtermScreen& terminal, const screen::TextScreen& expected,
-                       const Placement& placement, int border, ColourMode mode, kit::Charset charset,
-                       int colours = 16) {
+                       const Placement& placement, int border, ColourMode mode,
+                       kit::Charset charset, int colours = 16) {
   int mismatches = 0;
   for (int row = 0; row < placement.terminal_rows; ++row) {
     for (int column = 0; column < placement.terminal_columns; ++column) {

@@ -1,11 +1,10 @@
 #include "frontends/terminal/terminal_host.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
@@ -93,7 +92,8 @@ class HostOnPty : public ::testing::Test {
 
 TEST_F(HostOnPty, TakesTheTerminalAndShowsWhatIsPresented) {
   screen::TextScreen s;
-  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) s.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
+  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2)
+    s.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
   s.WriteCell(screen::OffsetOf(1, 2), 0x10, 0x4F);
   host_->Present(s);
   Pump();
@@ -152,7 +152,8 @@ class HostOnPtyWithSignals : public HostOnPty {
 
 TEST_F(HostOnPtyWithSignals, TooSmallShowsANoticeOnlyQuitKeysActAndTheScreenComesBackCentred) {
   screen::TextScreen s;
-  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) s.WriteCell(static_cast<screen::ScreenOffset>(i), 'x', 0x1B);
+  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2)
+    s.WriteCell(static_cast<screen::ScreenOffset>(i), 'x', 0x1B);
   host_->Present(s);
   Pump();
   Resize(20, 60);
@@ -166,7 +167,8 @@ TEST_F(HostOnPtyWithSignals, TooSmallShowsANoticeOnlyQuitKeysActAndTheScreenCome
   EXPECT_TRUE(WaitOnce(milliseconds(150)).empty());
   Type("\x1bx");
   EXPECT_EQ(WaitOnce(milliseconds(2000)), (std::vector<std::uint8_t>{0x38, 0x2D}));
-  EXPECT_EQ(WaitOnce(milliseconds(2000)), (std::vector<std::uint8_t>{0xAD, 0xB8}));  // made-up release
+  EXPECT_EQ(WaitOnce(milliseconds(2000)),
+            (std::vector<std::uint8_t>{0xAD, 0xB8}));  // made-up release
 
   s.WriteCell(screen::OffsetOf(24, 79), 'y', 0x4F);  // the program carries on meanwhile
   host_->Present(s);

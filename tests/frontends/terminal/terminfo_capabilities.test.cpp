@@ -27,7 +27,8 @@ TEST(TerminfoCapabilities, EachTypeGetsWhatItsEntryHas) {
     EXPECT_EQ(capabilities->scroll_by_count, c.scroll_by_count);
     EXPECT_EQ(capabilities->scroll_by_line, c.scroll_by_line);
     EXPECT_EQ(capabilities->colours, c.colours);
-    EXPECT_TRUE(capabilities->scroll_region && capabilities->erase_to_line_end && capabilities->bold);
+    EXPECT_TRUE(capabilities->scroll_region && capabilities->erase_to_line_end &&
+                capabilities->bold);
   }
   EXPECT_EQ(*CapabilitiesFromTerminfo("xterm-256color"), TerminalCapabilities::Xterm());
   for (const char* unknown : {"no-such-terminal", "", static_cast<const char*>(nullptr)}) {

@@ -14,8 +14,8 @@ TEST(PictureLayout, SizeAtAWholeScale) {
     Size size;
   };
   const Case cases[] = {
-      {1, PixelShape::kFourThree, {736, 552}},  {2, PixelShape::kFourThree, {1472, 1104}},
-      {1, PixelShape::kSquare, {736, 416}},     {3, PixelShape::kSquare, {2208, 1248}},
+      {1, PixelShape::kFourThree, {736, 552}}, {2, PixelShape::kFourThree, {1472, 1104}},
+      {1, PixelShape::kSquare, {736, 416}},    {3, PixelShape::kSquare, {2208, 1248}},
       {0, PixelShape::kSquare, {736, 416}},  // below 1 counts as 1
   };
   for (const Case& c : cases) {
@@ -30,8 +30,8 @@ TEST(PictureLayout, LargestScaleThatFits) {
     int scale;
   };
   const Case cases[] = {
-      {{1024, 768}, PixelShape::kFourThree, 1}, {{1728, 972}, PixelShape::kFourThree, 1},
-      {{1728, 972}, PixelShape::kSquare, 2},    {{1472, 1104}, PixelShape::kFourThree, 2},
+      {{1024, 768}, PixelShape::kFourThree, 1},  {{1728, 972}, PixelShape::kFourThree, 1},
+      {{1728, 972}, PixelShape::kSquare, 2},     {{1472, 1104}, PixelShape::kFourThree, 2},
       {{1471, 1104}, PixelShape::kFourThree, 1}, {{640, 480}, PixelShape::kFourThree, 1},
       {{3840, 2100}, PixelShape::kFourThree, 3},
   };
@@ -109,14 +109,21 @@ TEST(PictureLayout, WholeFactorsOnlyCentreTheLargestPictureThatFits) {
       {{1920, 1080}, PixelShape::kSquare, {2, 2}, {{224, 124, 1472, 832}, {240, 140, 1440, 800}}},
       // At 1080 the 4:3 shape's next step, 2x3, is 1248 tall: scale 1 it is.
       {{1920, 1080}, PixelShape::kFourThree, {1, 1}, {{592, 332, 736, 416}, {600, 340, 720, 400}}},
-      {{2560, 1440}, PixelShape::kFourThree, {2, 3}, {{544, 96, 1472, 1248}, {560, 120, 1440, 1200}}},
-      {{3840, 2160}, PixelShape::kFourThree, {4, 5}, {{448, 40, 2944, 2080}, {480, 80, 2880, 2000}}},
+      {{2560, 1440},
+       PixelShape::kFourThree,
+       {2, 3},
+       {{544, 96, 1472, 1248}, {560, 120, 1440, 1200}}},
+      {{3840, 2160},
+       PixelShape::kFourThree,
+       {4, 5},
+       {{448, 40, 2944, 2080}, {480, 80, 2880, 2000}}},
       {{1001, 677}, PixelShape::kSquare, {1, 1}, {{132, 130, 736, 416}, {140, 138, 720, 400}}},
       // Smaller than scale 1 (the window never is): scale 1, cut at the edges.
       {{600, 400}, PixelShape::kSquare, {1, 1}, {{-68, -8, 736, 416}, {-60, 0, 720, 400}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WholeFactors(c.output, c.shape), c.factors) << c.output.width << "x" << c.output.height;
+    EXPECT_EQ(WholeFactors(c.output, c.shape), c.factors)
+        << c.output.width << "x" << c.output.height;
     EXPECT_EQ(PlaceWholePicture(c.output, c.shape), c.placement)
         << c.output.width << "x" << c.output.height;
   }

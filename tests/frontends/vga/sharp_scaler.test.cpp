@@ -104,8 +104,8 @@ TEST(SharpScaler, ChangedRowsAloneAreScaledAgain) {
   SharpScaler fresh;
   fresh.Resize({1408, 1038});
   fresh.Update(picture, {0, 25});
-  EXPECT_TRUE(std::equal(fresh.Pixels().begin(), fresh.Pixels().end(),
-                         incremental.Pixels().begin(), incremental.Pixels().end()));
+  EXPECT_TRUE(std::equal(fresh.Pixels().begin(), fresh.Pixels().end(), incremental.Pixels().begin(),
+                         incremental.Pixels().end()));
 }
 
 // Chosen pixels of a picture of one white pixel on blue, at 1920x1080's 4:3 text area
@@ -127,8 +127,10 @@ TEST(SharpScaler, AWhitePixelOnBlueAt1920x1080) {
       const std::uint32_t p = at(x, y);
       const bool inside = x >= 704 && x <= 705 && y >= 519 && y <= 521;
       const bool beside = x >= 703 && x <= 706 && y >= 518 && y <= 522;
-      if (p == ArgbOf(15)) ++white;
-      else if (p != ArgbOf(1)) ++mixed;
+      if (p == ArgbOf(15))
+        ++white;
+      else if (p != ArgbOf(1))
+        ++mixed;
       EXPECT_TRUE(inside || beside || p == ArgbOf(1)) << x << "," << y;
       // Nothing but blue, white and mixes of the two: red and green alike, blue at
       // least blue's.

@@ -83,7 +83,8 @@ TEST(TextRasterizer, LineGraphicsJoinAcrossCellsAndOtherGlyphsKeepAGap) {
     TextRasterizer r;
     r.Update(s);
     const auto glyph = GlyphRows(c.code);
-    ASSERT_TRUE(std::any_of(glyph.begin(), glyph.end(), [](GlyphRow bits) { return PixelLit(bits, 7); }))
+    ASSERT_TRUE(
+        std::any_of(glyph.begin(), glyph.end(), [](GlyphRow bits) { return PixelLit(bits, 7); }))
         << "code " << int{c.code};
     for (int y = 0; y < kCellHeight; ++y) {
       const bool eighth_on = PixelLit(glyph[static_cast<std::size_t>(y)], 7);

@@ -134,7 +134,8 @@ TEST(VgaFont, TheFourGlyphsOtherPcFontsDrawDifferently) {
   EXPECT_EQ(dot_rows, (std::vector<int>{middle, middle + 1})) << Picture(zero);
 
   // 40h: the at sign starts a row below the capitals and the digits.
-  EXPECT_EQ(LitRows(GlyphRows('@')).first, LitRows(GlyphRows('A')).first + 1) << Picture(GlyphRows('@'));
+  EXPECT_EQ(LitRows(GlyphRows('@')).first, LitRows(GlyphRows('A')).first + 1)
+      << Picture(GlyphRows('@'));
   EXPECT_EQ(LitRows(GlyphRows('0')).first, LitRows(GlyphRows('A')).first);
 
   // F4h: the top of an integral sign: a stem down to the cell's last row (to meet F5h

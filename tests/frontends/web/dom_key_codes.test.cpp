@@ -39,8 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ControlLeft", {0x1D}, {0x9D}}, KeyCase{"ControlRight", {0xE0, 0x1D}, {0xE0, 0x9D}},
         KeyCase{"AltLeft", {0x38}, {0xB8}}, KeyCase{"AltRight", {0xE0, 0x38}, {0xE0, 0xB8}},
         // The grey cursor block comes with E0h ...
-        KeyCase{"ArrowDown", {0xE0, 0x50}, {0xE0, 0xD0}}, KeyCase{"ArrowUp", {0xE0, 0x48}, {0xE0, 0xC8}},
-        KeyCase{"ArrowLeft", {0xE0, 0x4B}, {0xE0, 0xCB}}, KeyCase{"PageDown", {0xE0, 0x51}, {0xE0, 0xD1}},
+        KeyCase{"ArrowDown", {0xE0, 0x50}, {0xE0, 0xD0}},
+        KeyCase{"ArrowUp", {0xE0, 0x48}, {0xE0, 0xC8}},
+        KeyCase{"ArrowLeft", {0xE0, 0x4B}, {0xE0, 0xCB}},
+        KeyCase{"PageDown", {0xE0, 0x51}, {0xE0, 0xD1}},
         KeyCase{"Home", {0xE0, 0x47}, {0xE0, 0xC7}}, KeyCase{"End", {0xE0, 0x4F}, {0xE0, 0xCF}},
         KeyCase{"NumpadEnter", {0xE0, 0x1C}, {0xE0, 0x9C}},
         KeyCase{"NumpadDivide", {0xE0, 0x35}, {0xE0, 0xB5}},
@@ -50,9 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"NumpadSubtract", {0x4A}, {0xCA}},
         // The two keys that send sequences, and keys no PC keyboard has.
         KeyCase{"PrintScreen", {0xE0, 0x2A, 0xE0, 0x37}, {0xE0, 0xB7, 0xE0, 0xAA}},
-        KeyCase{"Pause", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}},
-        KeyCase{"MetaLeft", {}, {}}, KeyCase{"ContextMenu", {}, {}},
-        KeyCase{"AudioVolumeUp", {}, {}}, KeyCase{"", {}, {}}));
+        KeyCase{"Pause", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}}, KeyCase{"MetaLeft", {}, {}},
+        KeyCase{"ContextMenu", {}, {}}, KeyCase{"AudioVolumeUp", {}, {}}, KeyCase{"", {}, {}}));
 
 }  // namespace
 }  // namespace kvt8::web

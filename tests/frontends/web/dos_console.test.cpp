@@ -38,7 +38,8 @@ TEST(DosConsole, ARowWrapsAtColumn80AndTheScreenScrollsAtTheBottom) {
   DosConsole console;
   console.Clear();
   console.Print(Bytes("first\r\n"));
-  for (int row = 1; row < 25; ++row) console.Print(Bytes(std::string(80, static_cast<char>('a' + row % 26))));
+  for (int row = 1; row < 25; ++row)
+    console.Print(Bytes(std::string(80, static_cast<char>('a' + row % 26))));
   // 24 full rows wrapped the cursor below the last one: the screen moved up.
   EXPECT_EQ(Row(console, 0), std::string(80, 'b'));
   EXPECT_EQ(Row(console, 23), std::string(80, static_cast<char>('a' + 24 % 26)));

@@ -16,8 +16,8 @@ class KeyPolicy : public ::testing::TestWithParam<PolicyCase> {};
 
 TEST_P(KeyPolicy, TheReadersKeysAreTakenAndTheBrowsersShortcutsLeftAlone) {
   const PolicyCase& c = GetParam();
-  EXPECT_EQ(UseOfKey(c.code, c.held), c.use) << c.code << " alt " << c.held.alt << " ctrl "
-                                             << c.held.ctrl << " meta " << c.held.meta;
+  EXPECT_EQ(UseOfKey(c.code, c.held), c.use)
+      << c.code << " alt " << c.held.alt << " ctrl " << c.held.ctrl << " meta " << c.held.meta;
 }
 
 constexpr HeldModifiers kNone{}, kAlt{true, false, false}, kCtrl{false, true, false},

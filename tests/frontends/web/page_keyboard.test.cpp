@@ -50,8 +50,8 @@ TEST(PageKeyboard, ABatchEndsBeforeTheReleaseOfAKeyPressedInIt) {
 
 TEST(PageKeyboard, KeysNotSeenGoingDownAndKeysNoPcHasSendNothing) {
   PageKeyboard keyboard;
-  keyboard.Press("KeyA", true);   // held since before the page had the focus
-  keyboard.Release("KeyB");       // pressed elsewhere
+  keyboard.Press("KeyA", true);  // held since before the page had the focus
+  keyboard.Release("KeyB");      // pressed elsewhere
   EXPECT_FALSE(keyboard.Press("MetaLeft", false));
   keyboard.Release("MetaLeft");
   EXPECT_FALSE(keyboard.HasBytes());

@@ -61,18 +61,21 @@ TEST_F(NarratedProgram, TheHighlightedItemIsToldEachTimeTheBarMoves) {
 TEST(ScreenNarrator, OnlyTheLineThatScrollsIntoAWindowIsTold) {
   auto put = [](screen::TextScreen& screen, int row, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      screen.WriteCell(screen::OffsetOf(row, static_cast<int>(i)), static_cast<std::uint8_t>(text[i]),
-                       0x07);
+      screen.WriteCell(screen::OffsetOf(row, static_cast<int>(i)),
+                       static_cast<std::uint8_t>(text[i]), 0x07);
     }
   };
   screen::TextScreen before{};
-  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2) before.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
+  for (std::size_t i = 0; i < screen::kScreenBytes; i += 2)
+    before.WriteCell(static_cast<screen::ScreenOffset>(i), 0x20, 0x07);
   screen::TextScreen after = before;
   // A header whose line counter moves on is not read out again.
   put(before, 0, "Title line   10:244");
   put(after, 0, "Title line   11:244");
   // Line n of the text is n + 10 copies of its own letter.
-  const auto line = [](int n) { return std::string(static_cast<std::size_t>(n + 10), static_cast<char>('a' + n)); };
+  const auto line = [](int n) {
+    return std::string(static_cast<std::size_t>(n + 10), static_cast<char>('a' + n));
+  };
   for (int row = 1; row < 24; ++row) {
     put(before, row, line(row));
     put(after, row, line(row + 1));

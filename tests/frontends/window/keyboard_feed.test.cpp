@@ -14,7 +14,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Everything queued, as one run of bytes.
 Bytes Flat(const std::deque<KeyBytes>& queue) {
   Bytes out;
-  for (const KeyBytes& k : queue) out.insert(out.end(), k.bytes.bytes.begin(), k.bytes.bytes.begin() + k.bytes.length);
+  for (const KeyBytes& k : queue)
+    out.insert(out.end(), k.bytes.bytes.begin(), k.bytes.bytes.begin() + k.bytes.length);
   return out;
 }
 
@@ -29,10 +30,18 @@ Bytes Feed(std::initializer_list<Step> steps) {
   std::deque<KeyBytes> queue;
   for (const Step& s : steps) {
     switch (s.act) {
-      case Act::kPress: feed.Press(s.key, queue); break;
-      case Act::kRelease: feed.Release(s.key, queue); break;
-      case Act::kWithhold: feed.Withhold(s.key); break;
-      case Act::kFocusLost: feed.ReleaseAll(queue); break;
+      case Act::kPress:
+        feed.Press(s.key, queue);
+        break;
+      case Act::kRelease:
+        feed.Release(s.key, queue);
+        break;
+      case Act::kWithhold:
+        feed.Withhold(s.key);
+        break;
+      case Act::kFocusLost:
+        feed.ReleaseAll(queue);
+        break;
     }
   }
   return Flat(queue);
@@ -49,30 +58,38 @@ TEST(KeyboardFeed, EventsBecomeTheKeyboardsBytes) {
   };
   const Case cases[] = {
       {"press, two repeats, release of grey Down",
-       Feed({{Act::kPress, kDown}, {Act::kPress, kDown}, {Act::kPress, kDown}, {Act::kRelease, kDown}}),
+       Feed({{Act::kPress, kDown},
+             {Act::kPress, kDown},
+             {Act::kPress, kDown},
+             {Act::kRelease, kDown}}),
        {0xE0, 0x50, 0xE0, 0x50, 0xE0, 0x50, 0xE0, 0xD0}},
       {"Shift is a key of its own",
-       Feed({{Act::kPress, kShift}, {Act::kPress, kDown}, {Act::kRelease, kDown}, {Act::kRelease, kShift}}),
+       Feed({{Act::kPress, kShift},
+             {Act::kPress, kDown},
+             {Act::kRelease, kDown},
+             {Act::kRelease, kShift}}),
        {0x2A, 0xE0, 0x50, 0xE0, 0xD0, 0xAA}},
       {"a release never seen pressed gives nothing", Feed({{Act::kRelease, kDown}}), {}},
       {"focus lost: every held key let go, newest first; their releases later give nothing",
        Feed({{Act::kPress, kShift},
-            {Act::kPress, kDown},
-            {Act::kFocusLost},
-            {Act::kRelease, kDown},
-            {Act::kRelease, kShift}}),
+             {Act::kPress, kDown},
+             {Act::kFocusLost},
+             {Act::kRelease, kDown},
+             {Act::kRelease, kShift}}),
        {0x2A, 0xE0, 0x50, 0xE0, 0xD0, 0xAA}},
-      {"focus lost with nothing held", Feed({{Act::kPress, kDown}, {Act::kRelease, kDown}, {Act::kFocusLost}}),
+      {"focus lost with nothing held",
+       Feed({{Act::kPress, kDown}, {Act::kRelease, kDown}, {Act::kFocusLost}}),
        {0xE0, 0x50, 0xE0, 0xD0}},
       {"a withheld key sends nothing for its press, repeats or release; the next press counts",
        Feed({{Act::kWithhold, kEnter},
-            {Act::kPress, kEnter},
-            {Act::kRelease, kEnter},
-            {Act::kPress, kEnter},
-            {Act::kRelease, kEnter}}),
+             {Act::kPress, kEnter},
+             {Act::kRelease, kEnter},
+             {Act::kPress, kEnter},
+             {Act::kRelease, kEnter}}),
        {0x1C, 0x9C}},
       {"a key the PC keyboard lacks sends nothing",
-       Feed({{Act::kPress, SDL_SCANCODE_F13}, {Act::kRelease, SDL_SCANCODE_F13}}), {}},
+       Feed({{Act::kPress, SDL_SCANCODE_F13}, {Act::kRelease, SDL_SCANCODE_F13}}),
+       {}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }

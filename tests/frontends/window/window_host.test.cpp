@@ -160,7 +160,8 @@ TEST_F(WindowHostTest, WithoutVsyncTheRetraceWaitOnlyKeepsRedrawsAFrameApart) {
   const Nanoseconds now(100'000'000);
   EXPECT_EQ(host_->NextRetraceEnd(now, std::nullopt), now);
   EXPECT_EQ(host_->NextRetraceEnd(now, now - frame * 2), now);
-  EXPECT_EQ(host_->NextRetraceEnd(now, now - Nanoseconds(5'000'000)), now - Nanoseconds(5'000'000) + frame);
+  EXPECT_EQ(host_->NextRetraceEnd(now, now - Nanoseconds(5'000'000)),
+            now - Nanoseconds(5'000'000) + frame);
 }
 
 }  // namespace

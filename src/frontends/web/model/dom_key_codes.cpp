@@ -148,11 +148,10 @@ ScanBytes KeyBytes(const CodeKey& key, bool release) {
 }
 
 const CodeKey* Find(std::string_view code) {
-  const auto found =
-      std::find_if(std::begin(kKeys), std::end(kKeys), [&](const CodeKey& k) { return k.code == code; });
+  const auto found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                  [&](const CodeKey& k) { return k.code == code; });
   return found == std::end(kKeys) ? nullptr : &*found;
 }
-
 
 }  // namespace
 

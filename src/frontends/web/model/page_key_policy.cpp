@@ -10,10 +10,10 @@ namespace {
 // Shift): the cursor block, Enter, Esc, the music's keys and the keypad's arrows
 // and plus and minus, which the menus read as the same keys.
 constexpr std::string_view kReaderKeys[] = {
-    "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp",  "PageDown",  "Home",
-    "End",     "Enter",     "NumpadEnter", "Escape",   "Minus",   "Equal",     "KeyM",
-    "NumpadAdd", "NumpadSubtract", "Numpad8", "Numpad2", "Numpad4", "Numpad6", "Numpad9",
-    "Numpad3", "Numpad7",  "Numpad1",
+    "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight",     "PageUp",  "PageDown",
+    "Home",    "End",       "Enter",     "NumpadEnter",    "Escape",  "Minus",
+    "Equal",   "KeyM",      "NumpadAdd", "NumpadSubtract", "Numpad8", "Numpad2",
+    "Numpad4", "Numpad6",   "Numpad9",   "Numpad3",        "Numpad7", "Numpad1",
 };
 
 // With Alt: leaving (X, Q) and the music switch (M). Alt with an arrow is the

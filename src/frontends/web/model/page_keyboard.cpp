@@ -65,7 +65,8 @@ void PageKeyboard::TakeBatch(std::vector<std::uint8_t>& out) {
     Event& event = queue_.front();
     if (event.release && Contains(made, event.code)) break;
     if (!event.release) made.push_back(std::move(event.code));
-    out.insert(out.end(), event.bytes.bytes.begin(), event.bytes.bytes.begin() + event.bytes.length);
+    out.insert(out.end(), event.bytes.bytes.begin(),
+               event.bytes.bytes.begin() + event.bytes.length);
     queued_bytes_ -= event.bytes.length;
     queue_.pop_front();
   }

@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::uint8_t kBlank = 0x20;
 
-bool IsBlankCode(std::uint8_t character) { return character == kBlank || character == 0x00 || character == 0xFF; }
+bool IsBlankCode(std::uint8_t character) {
+  return character == kBlank || character == 0x00 || character == 0xFF;
+}
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && IsBlankCode(static_cast<std::uint8_t>(text.back()))) text.pop_back();
