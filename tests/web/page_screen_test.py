@@ -3,8 +3,9 @@ the bar's colours, the menu box's size, frame lines joined across cells, the bor
 the bar moving on Down, and the screen reader's copy of the rows and its live
 region."""
 
-import gzip
+import os
 import pathlib
+import re
 import unittest
 
 from kvt8_browser import Browser
@@ -16,14 +17,18 @@ VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 
        (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
        (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
 CYAN, RED, YELLOW, WHITE, BLACK = VGA[3], VGA[4], VGA[14], VGA[15], VGA[0]
-FONT = pathlib.Path('/usr/share/consolefonts/default8x16.psf.gz')
+# The glyphs the page draws with: the source the build generated from its VGA font.
+GLYPHS = pathlib.Path(os.environ['KVT8_VGA_GLYPHS'])
 
 
 def glyph(code):
-    """The console font's 16 rows of 8 bits for a code page 437 code (PSF1: a
-    4-byte header, then 16 bytes a glyph in code order)."""
-    data = gzip.open(FONT).read()
-    return data[4 + 16 * code:4 + 16 * (code + 1)]
+    """The page's font's 16 rows for a code page 437 code, each the 9 pixels of one
+    row as a number whose bit 8 is the leftmost pixel (2 bytes a row in the generated
+    table: bit 7 of the first byte is the first pixel)."""
+    table = [int(b, 16) for b in re.findall(r'0x([0-9A-Fa-f]{2})', GLYPHS.read_text())]
+    assert len(table) == 8192, len(table)
+    rows = table[32 * code:32 * (code + 1)]
+    return [(rows[2 * y] << 1) | (rows[2 * y + 1] >> 7) for y in range(16)]
 
 
 class Canvas:
@@ -63,11 +68,12 @@ class PageScreen(unittest.TestCase):
         for x, y in ((0, 0), (735, 415), (3, 200), (400, 2)):
             self.assertEqual(canvas.rgb(x, y), BLACK, (x, y))
         # "E" of "Editorials" under the bar (row 1, column 2): the font's bitmap,
-        # white on red, the ninth column in the background.
+        # white on red, the ninth column in the background (a letter's is blank).
         bits = glyph(ord('E'))
+        self.assertTrue(any(bits), 'the glyph of E is blank')
         for y in range(CELL_H):
-            for x in range(8):
-                expected = WHITE if bits[y] & (0x80 >> x) else RED
+            for x in range(CELL_W):
+                expected = WHITE if bits[y] & (0x100 >> x) else RED
                 self.assertEqual(canvas.cell_pixel(1, 2, x, y), expected, (x, y))
             self.assertEqual(canvas.cell_pixel(1, 2, 8, y), RED)
         # The bar: the whole label's width in white on red, nothing beside it.
