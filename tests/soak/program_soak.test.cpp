@@ -153,7 +153,9 @@ struct MenuLevel {
   menu::TreeRef list = 0;
   std::uint8_t selected = 0;
 };
-using MenuPath = std::vector<std::uint8_t>;  // the selected item at each open level
+// The selected item at each open level. Ints, not bytes: GCC 12 sees a byte vector's
+// comparison in the map's lookups as a memcmp of unbounded size, in optimised builds.
+using MenuPath = std::vector<int>;
 
 int ItemCount(const menu::MenuTree& tree, menu::TreeRef list) {
   int count = 0;
@@ -182,7 +184,7 @@ void AddReferences(const menu::MenuTree& tree, menu::TreeRef list, MenuPath path
                    std::map<MenuPath, TextScreen>& out) {
   const int count = ItemCount(tree, list);
   for (int i = 0; i < count; ++i) {
-    path.push_back(static_cast<std::uint8_t>(i));
+    path.push_back(i);
     out.emplace(path, ReplayedScreen(path));
     const menu::TreeRef item = tree.ItemAt(list, static_cast<std::uint8_t>(i));
     if (tree.Kind(item) == static_cast<std::uint8_t>(menu::MenuItemKind::kSubmenu)) {

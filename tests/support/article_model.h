@@ -109,7 +109,7 @@ struct ViewModel {
   void Counter(TextScreen& s, int value, int col, bool right_aligned) const {
     std::string digits;
     if (value < 0 && value >= -9999)
-      digits = "-" + std::to_string(-value);
+      digits.append("-").append(std::to_string(-value));
     else
       digits = std::to_string(value & 0xFFFF);
     std::string cells(5, ' ');

@@ -45,7 +45,11 @@ Lookup FindOption(const std::vector<OptionSpec>& all, std::string_view name) {
   return found;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  quoted.append(text).append("'");
+  return quoted;
+}
 
 CommandLine Failure(std::string error) {
   CommandLine failed;
@@ -135,8 +139,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
 std::string UsageLine(std::string_view program, std::span<const OptionSpec> front_end_options) {
   std::string line = "usage: " + std::string(program);
   for (const OptionSpec& spec : AllOptions(front_end_options)) {
-    line += " [--" + std::string(spec.name);
-    if (!spec.value_name.empty()) line += " " + std::string(spec.value_name);
+    line.append(" [--").append(spec.name);
+    if (!spec.value_name.empty()) line.append(" ").append(spec.value_name);
     line += "]";
   }
   return line;
@@ -153,8 +157,9 @@ std::string OptionsHelp(std::span<const OptionSpec> front_end_options) {
   std::vector<std::string> forms;
   std::size_t width = 0;
   for (const OptionSpec& spec : all) {
-    std::string form = "  --" + std::string(spec.name);
-    if (!spec.value_name.empty()) form += " " + std::string(spec.value_name);
+    std::string form = "  --";
+    form.append(spec.name);
+    if (!spec.value_name.empty()) form.append(" ").append(spec.value_name);
     width = std::max(width, form.size());
     forms.push_back(std::move(form));
   }

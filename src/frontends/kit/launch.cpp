@@ -59,7 +59,7 @@ std::string HelpText(const FrontEnd& front_end, const std::filesystem::path& ins
   std::string text = WrappedUsage(UsageLine(front_end.program, front_end.options));
   text += std::string(front_end.summary) + "\n\nOptions:\n";
   text += OptionsHelp(front_end.options);
-  text += "\n" + KeysForHelp(front_end.own_keys);
+  text.append("\n").append(KeysForHelp(front_end.own_keys));
   text +=
       "\nArticles are read from the folder given with --magazine; else from the current\n"
       "directory when it holds the issue's files; else from the installed folder\n";

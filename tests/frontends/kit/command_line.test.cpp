@@ -72,7 +72,7 @@ TEST(CommandLine, ReadsLongOptionsTheGnuWay) {
   };
   for (const ParseCase& c : cases) {
     std::string shown;
-    for (auto a : c.arguments) shown += " " + std::string(a);
+    for (auto a : c.arguments) shown.append(" ").append(a);
     const CommandLine line = ParseCommandLine(c.arguments, kOptions);
     EXPECT_EQ(line.action, c.action) << shown;
     EXPECT_EQ(line.magazine, c.magazine) << shown;

@@ -9,7 +9,9 @@ namespace kvt8::web {
 namespace {
 
 std::vector<int> AsInts(const ScanBytes& bytes) {
-  return {bytes.bytes.begin(), bytes.bytes.begin() + bytes.length};
+  std::vector<int> ints;
+  for (std::size_t i = 0; i < bytes.length; ++i) ints.push_back(bytes.bytes[i]);
+  return ints;
 }
 
 struct KeyCase {

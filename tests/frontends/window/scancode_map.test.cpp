@@ -17,7 +17,8 @@ std::string Hex(const ScanBytes& b) {
   for (int i = 0; i < b.length; ++i) {
     char byte[4];
     std::snprintf(byte, sizeof byte, "%02X", b.bytes[static_cast<std::size_t>(i)]);
-    out += (i == 0 ? "" : " ") + std::string(byte);
+    if (i != 0) out += " ";
+    out += byte;
   }
   return out;
 }
