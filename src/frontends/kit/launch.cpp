@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -155,6 +156,17 @@ void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch) {
     warning += NothingFound(launch.search) + "; try --magazine DIR";
   }
   Print(stderr, warning + "\n");
+}
+
+int EndOfRun(const FrontEnd& front_end, const Launch& launch, const RunOutcome& outcome) {
+  WarnIfNoArticles(front_end, launch);
+  if (outcome.signal_number != 0) {
+    std::signal(outcome.signal_number, SIG_DFL);
+    std::raise(outcome.signal_number);
+    return outcome.exit_code;
+  }
+  if (outcome.output_error != 0) return OutputFailed(front_end, outcome.output_error);
+  return outcome.exit_code;
 }
 
 }  // namespace kvt8::kit

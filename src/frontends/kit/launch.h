@@ -1,7 +1,8 @@
-// What a front end's main does before the core starts, and the one thing it does
-// after: read the command line, answer --help, --version and --where, find the
-// magazine folder and change into it; once the reader has ended (the credits are
-// out), warn when no folder held the articles.
+// What a front end's main does before the core starts, and what it does after:
+// read the command line, answer --help, --version and --where, find the magazine
+// folder and make it the folder the core opens the articles from; once the reader
+// has ended (the credits are out), hand the display back, warn when no folder held
+// the articles and end with the right exit status.
 //
 // Usage in a main:
 //   const kvt8::kit::FrontEnd front_end{"kvt8", "...", kOptions, kOwnKeys};
@@ -9,18 +10,19 @@
 //   if (!launch.run) return launch.exit_code;
 //   ... open the host (else return kvt8::kit::CannotStart(front_end, why)) ...
 //   ... make the Pc and the sound card, kvt8::kit::RunReader (run_reader.h) ...
-//   ... hand the display back ...
-//   kvt8::kit::WarnIfNoArticles(front_end, launch);
+//   return kvt8::kit::EndOfRun(front_end, launch, std::move(host), {exit_code});
 //
 // Runs on the main thread before any other thread starts (it changes the current
 // directory of the process).
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "frontends/kit/command_line.h"
+#include "frontends/kit/exit_codes.h"
 #include "frontends/kit/key_help.h"
 #include "frontends/kit/magazine_folder.h"
 
@@ -65,5 +67,30 @@ int OutputFailed(const FrontEnd& front_end, int error_number);
 
 // One line on standard error when the chosen folder holds none of the articles.
 void WarnIfNoArticles(const FrontEnd& front_end, const Launch& launch);
+
+// How the reader's run ended, for the end of main.
+struct RunOutcome {
+  int exit_code = kReaderEndedExit;  // the reader's own, from RunReader
+  int signal_number = 0;             // not 0: a signal ended the reader
+  int output_error = 0;              // the credits' write error (CreditsOutput::Error)
+};
+
+// The end of main, once the reader has ended and the display is handed back:
+// WarnIfNoArticles, then the process ends as the run did. Ended by a signal, it
+// raises the signal again with its default action, so the exit status shows it
+// (the exit code is returned only if that does not end the process); else a
+// failed credits write is OutputFailed's status; else the reader's exit code.
+int EndOfRun(const FrontEnd& front_end, const Launch& launch, const RunOutcome& outcome);
+
+// The same for a main that holds its host: the credits' error is taken from the
+// host (`OutputError()`), then the host is destroyed, which hands the display back
+// and ends the credits' line, before the warning is written.
+template <typename FrontEndHost>
+int EndOfRun(const FrontEnd& front_end, const Launch& launch, std::unique_ptr<FrontEndHost> host,
+             RunOutcome outcome) {
+  outcome.output_error = host->OutputError();
+  host.reset();
+  return EndOfRun(front_end, launch, outcome);
+}
 
 }  // namespace kvt8::kit

@@ -2,9 +2,9 @@
 // article files and runs in it; the UI goes to the controlling terminal, so standard
 // output (the credits at exit) may be redirected.
 #include <array>
-#include <csignal>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "frontends/kit/launch.h"
 #include "frontends/kit/run_reader.h"
@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
     // wake event): the terminal is not touched yet.
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
-  int signal_number = 0;
-  int exit_code = 0;
+  kvt8::kit::RunOutcome outcome;
   try {
     kvt8::platform::Pc pc(*host);
     // The machine's sound card. Without an audio output it answers as no card, and
@@ -49,22 +48,12 @@ int main(int argc, char** argv) {
     kvt8::sound::SdlAudioOutput output({&kvt8::terminal::SignalRelay::EnterBlockingCall,
                                         &kvt8::terminal::SignalRelay::LeaveBlockingCall});
     kvt8::music::StreamedSoundCard card(pc, output);
-    exit_code = kvt8::kit::RunReader(pc, card);
+    outcome.exit_code = kvt8::kit::RunReader(pc, card);
   } catch (const kvt8::terminal::TerminatedBySignal& ended) {
-    signal_number = ended.signal_number;
+    outcome.signal_number = ended.signal_number;
   } catch (const std::exception& e) {
     host.reset();  // the terminal first, so the message lands on a sane screen
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
-  const int output_error = host->OutputError();
-  host.reset();  // hands the terminal back
-  kvt8::kit::WarnIfNoArticles(kFrontEnd, launch);
-  if (output_error != 0 && signal_number == 0)
-    return kvt8::kit::OutputFailed(kFrontEnd, output_error);
-  if (signal_number != 0) {
-    // End the way the signal would have ended us, so the exit status shows it.
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-  }
-  return exit_code;
+  return kvt8::kit::EndOfRun(kFrontEnd, launch, std::move(host), outcome);
 }

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "frontends/kit/standard_output.h"
 #include "frontends/terminal/keyboard_protocol.h"
 #include "frontends/terminal/terminfo_capabilities.h"
 
@@ -37,7 +36,8 @@ std::optional<platform::Nanoseconds> Earliest(std::optional<platform::Nanosecond
 TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& options)
     : device_(std::move(device)),
       options_(options),
-      renderer_(options.colours, options.charset, options.capabilities) {
+      renderer_(options.colours, options.charset, options.capabilities),
+      credits_(options.standard_output_fd, options.charset) {
   if (options_.handle_signals) signals_.emplace();
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Without it the sound card's ticks could not end a wait: the exit's pause would
@@ -61,10 +61,9 @@ TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& opt
 
 TerminalHost::~TerminalHost() {
   HandBack(TerminalDevice::Goodbye::kKeepScreen);
-  // The credits end without a line break; the shell's prompt gets a line of its own.
-  if (credits_on_terminal_) {
+  {
     const SignalRelay::BlockingCall blocking;
-    kit::WriteAllTo(options_.standard_output_fd, "\r\n", 2);
+    credits_.Finish();
   }
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
@@ -291,25 +290,12 @@ void TerminalHost::HandBack(TerminalDevice::Goodbye goodbye) {
 }
 
 void TerminalHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
-  const int fd = options_.standard_output_fd;
+  // On a terminal the text must not land inside the reader's screen.
+  if (credits_.OnTerminal()) HandBack(TerminalDevice::Goodbye::kClearScreen);
   // Standard output may be a pipe nobody reads: the write may block for good, so
   // an ending signal must end it. (A reader that has gone just makes it fail.)
-  if (::isatty(fd) == 0) {
-    const SignalRelay::BlockingCall blocking;
-    if (!kit::WriteAllTo(fd, bytes.data(), bytes.size())) NoteOutputError();
-    return;
-  }
-  // On a terminal the text must not land inside the reader's screen.
-  HandBack(TerminalDevice::Goodbye::kClearScreen);
-  const std::string text = kit::TextForTerminal(bytes, options_.charset);
   const SignalRelay::BlockingCall blocking;
-  if (!kit::WriteAllTo(fd, text.data(), text.size())) NoteOutputError();
-  credits_on_terminal_ = true;
-}
-
-void TerminalHost::NoteOutputError() {
-  // A reader that has gone away wanted no more: that is no failure.
-  if (errno != EPIPE) output_error_ = errno != 0 ? errno : EIO;
+  credits_.Write(bytes);
 }
 
 std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frontends/kit/charset.h"
+#include "frontends/kit/credits_output.h"
 #include "frontends/terminal/key_parser.h"
 #include "frontends/terminal/keyboard_model.h"
 #include "frontends/terminal/output_queue.h"
@@ -85,7 +86,7 @@ class TerminalHost final : public platform::Host {
 
   // The errno of a write to standard output that failed (0 if none did), except a
   // broken pipe: its reader has gone, which is no failure of ours.
-  int OutputError() const { return output_error_; }
+  int OutputError() const { return credits_.Error(); }
 
   // Every byte sent to the terminal so far (for measurements).
   std::size_t BytesWritten() const { return output_.BytesWritten(); }
@@ -103,7 +104,6 @@ class TerminalHost final : public platform::Host {
   void ReadInput();
   void Resume();
   void HandBack(TerminalDevice::Goodbye goodbye);
-  void NoteOutputError();
 
   TerminalDevice device_;
   TerminalHostOptions options_;
@@ -125,8 +125,7 @@ class TerminalHost final : public platform::Host {
   std::vector<std::uint8_t> scan_codes_;
 
   bool handed_back_ = false;  // by the program, at its exit
-  bool credits_on_terminal_ = false;
-  int output_error_ = 0;
+  kit::CreditsOutput credits_;
 };
 
 // Opens the controlling terminal and sets up a host on it, taking colours from

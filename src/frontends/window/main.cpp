@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "frontends/kit/launch.h"
 #include "frontends/kit/run_reader.h"
@@ -63,22 +64,20 @@ int main(int argc, char** argv) {
   } catch (const kvt8::window::WindowUnavailable& e) {
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
-  int exit_code = 0;
+  kvt8::kit::RunOutcome outcome;
   try {
     kvt8::platform::Pc pc(*host);
     // The machine's sound card. Without an audio output it answers as no card, and
     // the reader runs silent.
     kvt8::sound::SdlAudioOutput output;
     kvt8::music::StreamedSoundCard card(pc, output);
-    exit_code = kvt8::kit::RunReader(pc, card);
+    outcome.exit_code = kvt8::kit::RunReader(pc, card);
   } catch (const std::exception& e) {
     host.reset();
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
-  const int output_error = host->OutputError();
-  host.reset();  // closes the window if it is still open
+  // Destroying the host closes the window if it is still open.
+  const int exit_status = kvt8::kit::EndOfRun(kFrontEnd, launch, std::move(host), outcome);
   SDL_Quit();
-  kvt8::kit::WarnIfNoArticles(kFrontEnd, launch);
-  if (output_error != 0) return kvt8::kit::OutputFailed(kFrontEnd, output_error);
-  return exit_code;
+  return exit_status;
 }

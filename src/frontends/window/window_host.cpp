@@ -72,7 +72,8 @@ bool Names(const char* list, std::string_view driver) {
 
 }  // namespace
 
-WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
+WindowHost::WindowHost(const WindowOptions& options)
+    : options_(options), credits_(options.standard_output_fd) {
   // A reader left open is no reason to keep the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // SDL's own software renderer, straight to the X server: a frame is one small
@@ -135,8 +136,7 @@ WindowHost::WindowHost(const WindowOptions& options) : options_(options) {
 WindowHost::~WindowHost() {
   CloseWindow();
   if (video_initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  // The credits end without a line break; the shell's prompt gets a line of its own.
-  if (credits_on_terminal_) kit::WriteAllTo(options_.standard_output_fd, "\r\n", 2);
+  credits_.Finish();
 }
 
 void WindowHost::OpenWindow() {
@@ -420,20 +420,8 @@ void WindowHost::VideoModeSet(platform::DisplayHandover handover) {
 }
 
 void WindowHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
-  const int fd = options_.standard_output_fd;
-  if (::isatty(fd) == 0) {
-    if (!kit::WriteAllTo(fd, bytes.data(), bytes.size())) NoteOutputError();
-    return;
-  }
-  // As the terminal reader prints them: in the character set of the user's locale.
-  const std::string text = kit::TextForTerminal(bytes, kit::CharsetOfLocale());
-  if (!kit::WriteAllTo(fd, text.data(), text.size())) NoteOutputError();
-  credits_on_terminal_ = true;
-}
-
-void WindowHost::NoteOutputError() {
-  // A reader that has gone away wanted no more: that is no failure.
-  if (errno != EPIPE) output_error_ = errno != 0 ? errno : EIO;
+  // On a terminal, as the terminal reader prints them: in the locale's character set.
+  credits_.Write(bytes);
 }
 
 platform::Nanoseconds WindowHost::NextRetraceEnd(

@@ -36,6 +36,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "frontends/kit/credits_output.h"
 #include "frontends/vga/picture_layout.h"
 #include "frontends/vga/text_rasterizer.h"
 #include "frontends/window/keyboard_feed.h"
@@ -110,7 +111,7 @@ class WindowHost final : public platform::Host {
   bool PresentWaitsForDisplay() const { return vsync_; }
   // The errno of a write to standard output that failed (0 if none did), except a
   // broken pipe: its reader has gone, which is no failure of ours.
-  int OutputError() const { return output_error_; }
+  int OutputError() const { return credits_.Error(); }
 
  private:
   void OpenWindow();
@@ -134,7 +135,6 @@ class WindowHost final : public platform::Host {
   // Draws the picture, its margin and the surround (black, or the margin's colour
   // at whole scales only), and presents.
   void DrawFrame();
-  void NoteOutputError();
 
   WindowOptions options_;
   std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
@@ -167,8 +167,7 @@ class WindowHost final : public platform::Host {
 
   bool handed_back_ = false;
   bool window_gone_ = false;  // destroyed by another client
-  bool credits_on_terminal_ = false;
-  int output_error_ = 0;
+  kit::CreditsOutput credits_;
 };
 
 }  // namespace kvt8::window
