@@ -1,12 +1,15 @@
 // A PC host with no terminal, window or sound: a virtual clock, scripted keyboard
 // bytes, and a record of everything shown and printed. Tests run the real program
-// on it; nothing ever sleeps.
+// on it; nothing ever sleeps, so a program that loops without waiting for a key
+// would run forever at full speed: the host stops it at a bound and says which.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -19,9 +22,31 @@ struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("the headless keyboard script has no more input") {}
 };
 
+// Thrown when a session passes one of the host's bounds (RunawayBounds): the
+// program is looping instead of waiting for its keys. Once thrown, every later
+// Present and WaitForInput throws it again, so a handler that swallows it cannot
+// carry the loop on.
+struct RunawaySession : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Far above what any honest session needs: the longest test shows about 110 frames
+// between two keys and waits about 10 s of virtual time, while a loop that never
+// waits for input reaches the frame bound in well under a second of real time.
+struct RunawayBounds {
+  // Frames presented since the last keyboard byte was delivered (or since the
+  // start): about 4.8 minutes of the song's 70 Hz ticks.
+  long frames_without_input = 20'000;
+  // Virtual time that the program's own waits have moved the clock on, in all
+  // (AdvanceClock does not count).
+  platform::Nanoseconds waited = std::chrono::minutes(10);
+};
+
 // Tests that watch a few of the host's calls derive from it and override those.
 class HeadlessHost : public platform::Host {
  public:
+  explicit HeadlessHost(RunawayBounds bounds = {}) : bounds_(bounds) {}
+
   // Queues keyboard bytes that arrive `after` the previous queued event (or after
   // now, if the queue is empty).
   void QueueBytes(std::initializer_list<std::uint8_t> bytes,
@@ -66,6 +91,16 @@ class HeadlessHost : public platform::Host {
     std::uint8_t byte;
   };
 
+  // Moves the virtual clock on to `to` for a wait, counting it against the bound.
+  void WaitUntil(platform::Nanoseconds to);
+  // Throws RunawaySession with `why` (and from then on), if a bound was passed.
+  void StopIfRunaway();
+  [[noreturn]] void Runaway(std::string why);
+
+  RunawayBounds bounds_;
+  long frames_without_input_ = 0;
+  platform::Nanoseconds waited_{0};
+  std::string runaway_;  // why the session was stopped; empty while it runs
   platform::Nanoseconds now_{0};
   std::deque<Event> events_;
   screen::TextScreen shown_;
