@@ -12,8 +12,9 @@ constexpr std::uint32_t kParameterCeiling = 0x110000;
 KeyStroke Key(std::uint8_t scan_code, bool grey = false) { return KeyStroke{scan_code, grey}; }
 
 // The modifier parameter of xterm and of the kitty protocol: 1 + (1 shift, 2 alt,
-// 4 ctrl, 8 meta or super); meta and super count as Alt, the lock bits (64, 128)
-// are no modifier here.
+// 4 ctrl, 8 xterm's meta or the kitty protocol's super, 32 the kitty protocol's
+// meta); meta and super count as Alt, hyper (16) and the lock bits (64, 128) are
+// no modifier here.
 void ApplyModifiers(std::uint32_t parameter, KeyStroke& key) {
   if (parameter < 2) return;
   const std::uint32_t bits = parameter - 1;
