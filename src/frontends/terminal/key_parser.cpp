@@ -209,6 +209,8 @@ void KeyParser::Feed(std::span<const std::uint8_t> bytes, platform::Nanoseconds 
 
 std::optional<platform::Nanoseconds> KeyParser::Deadline() const {
   if (state_ == State::kGround || state_ == State::kUtf8Tail) return std::nullopt;
+  if (state_ == State::kString || state_ == State::kStringEscape)
+    return pending_since_ + kStringTimeout;
   return pending_since_ + kEscapeTimeout;
 }
 

@@ -20,10 +20,12 @@
 // terminal's answers come in them, and their text must not pass for keys. One ends
 // at its terminator (ST: ESC \, or 9Ch for a string begun in 8-bit form; BEL too
 // for OSC), or when CAN or SUB cancels it, or at any other ESC, which begins a new
-// sequence. So that a string that never ends cannot swallow the keyboard, it is
-// also given up, dropped, after kEscapeTimeout without a byte of it, or once it is
-// kStringLimit bytes long (what follows is then read as keys). Numbers in a sequence may be of any
-// length: they saturate, and a number too large for any key makes the sequence name none.
+// sequence, unless that ESC is the first half of ST, whose "\" may come as late as
+// any other byte of the string. So that a string that never ends cannot swallow the
+// keyboard, it is also given up, dropped, after kStringTimeout without a byte of it
+// (an ESC last in it is then the Esc key), or once it is kStringLimit bytes long
+// (what follows is then read as keys). Numbers in a sequence may be of any length:
+// they saturate, and a number too large for any key makes the sequence name none.
 #pragma once
 
 #include <array>
@@ -42,6 +44,10 @@ class KeyParser {
   // Long enough for a sequence's bytes to follow their ESC through a terminal, a
   // multiplexer or an ssh link; short enough that Esc feels immediate.
   static constexpr platform::Nanoseconds kEscapeTimeout = std::chrono::milliseconds(40);
+  // A string is text the terminal writes, not keys, and a link that delays a
+  // sequence's bytes by more than kEscapeTimeout cuts a long string as easily, its
+  // terminator included: a pause that long inside a string does not end it.
+  static constexpr platform::Nanoseconds kStringTimeout = std::chrono::milliseconds(500);
   // Terminals send a string whole, in one write, and the strings they answer with
   // (reports of colours, titles, settings) are a few hundred bytes at most. A legacy
   // terminal sends a string's introducer for Alt-Shift-P or -X, or Alt-^, -_ or -]:
@@ -97,8 +103,8 @@ class KeyParser {
   std::optional<platform::Nanoseconds> Deadline() const;
   // Resolves what is pending once its deadline has passed by `now`: a lone ESC is
   // Esc; with "[" or "O" after it, Alt with that key; a longer partial sequence is
-  // dropped, and so is an unfinished string; a lone lead byte under 8-bit meta is
-  // that meta key.
+  // dropped, and so is an unfinished string (an ESC last in it is Esc); a lone lead
+  // byte under 8-bit meta is that meta key.
   void Expire(platform::Nanoseconds now, std::vector<KeyEvent>& out);
 
   bool Pending() const { return state_ != State::kGround; }

@@ -171,25 +171,74 @@ TEST(KeyParser, StringControlsAreDroppedWhole) {
   }
 }
 
-// A string that never ends is given up once nothing of it has come for the Esc
-// timeout: the introducer alone (a legacy terminal's Alt-Shift-X) quits nothing,
-// and what is typed afterwards is read again.
+// A link that holds a string's bytes back cuts it anywhere, just before the "\" of
+// its ST too: a pause inside a string, longer than the Esc timeout but within the
+// string's own, neither ends it nor makes its ESC a key (an Esc would close the
+// viewer).
+TEST(KeyParser, AStringCutByAPauseLongerThanTheEscTimeoutIsStillOneString) {
+  struct SplitCase {
+    const char* name;
+    std::string before, after;  // the two reads
+    platform::Nanoseconds pause;
+    std::vector<KeyStroke> keys;
+  };
+  const auto pause_past_esc = KeyParser::kEscapeTimeout + milliseconds(20);
+  const auto longest_pause = KeyParser::kStringTimeout - milliseconds(1);
+  const SplitCase cases[] = {
+      {"OSC cut before the \\ of its ST",
+       "\x1b]11;rgb:ffff/0000/mmmm\x1b",
+       "\\z",
+       pause_past_esc,
+       {Plain(0x2C)}},
+      {"DCS reply cut before the \\", "\x1bP1$r0m\x1b", "\\z", longest_pause, {Plain(0x2C)}},
+      {"8-bit DCS cut before the \\", "\x90m\x1b", "\\z", longest_pause, {Plain(0x2C)}},
+      {"OSC cut inside its text", "\x1b]2;mi", "x\x1b\\z", longest_pause, {Plain(0x2C)}},
+      {"OSC cut before its BEL", "\x1b]2;mix", "\az", longest_pause, {Plain(0x2C)}},
+      {"a pause as long as the string's timeout: Esc, then keys",
+       "\x1b]2;mix\x1b",
+       "\\z",
+       KeyParser::kStringTimeout,
+       {Plain(0x01), Plain(0x2B), Plain(0x2C)}},
+      {"an ESC in the string then a sequence, late",
+       "\x1bPm\x1b",
+       "[Az",
+       longest_pause,
+       {Grey(0x48), Plain(0x2C)}},
+  };
+  for (const bool meta : {false, true}) {
+    for (const SplitCase& c : cases) {
+      KeyParser parser;
+      parser.SetEightBitMeta(meta);
+      std::vector<KeyStroke> keys = FeedAll(parser, c.before, milliseconds(0));
+      // As a terminal host reads: what has timed out is resolved before the read.
+      ExpireInto(parser, c.pause, keys);
+      const auto after = FeedAll(parser, c.after, c.pause);
+      keys.insert(keys.end(), after.begin(), after.end());
+      EXPECT_EQ(keys, c.keys) << c.name << (meta ? ", 8-bit meta" : "");
+      EXPECT_FALSE(parser.Pending()) << c.name;
+    }
+  }
+}
+
+// A string that never ends is given up once nothing of it has come for the
+// string's timeout: the introducer alone (a legacy terminal's Alt-Shift-X) quits
+// nothing, and what is typed afterwards is read again.
 TEST(KeyParser, AnUnendedStringIsGivenUpAtTheTimeout) {
   KeyParser parser;
   std::vector<KeyStroke> out = FeedAll(parser, "\x1bX", milliseconds(0));
   const auto more = FeedAll(parser, "xm", milliseconds(30));  // still within it
   out.insert(out.end(), more.begin(), more.end());
   EXPECT_TRUE(out.empty());
-  ASSERT_EQ(parser.Deadline(), milliseconds(30) + KeyParser::kEscapeTimeout);
-  ExpireInto(parser, milliseconds(30) + KeyParser::kEscapeTimeout - milliseconds(1), out);
+  ASSERT_EQ(parser.Deadline(), milliseconds(30) + KeyParser::kStringTimeout);
+  ExpireInto(parser, milliseconds(30) + KeyParser::kStringTimeout - milliseconds(1), out);
   EXPECT_TRUE(parser.Pending());
-  ExpireInto(parser, milliseconds(30) + KeyParser::kEscapeTimeout, out);
+  ExpireInto(parser, milliseconds(30) + KeyParser::kStringTimeout, out);
   EXPECT_TRUE(out.empty());
   EXPECT_FALSE(parser.Pending());
-  EXPECT_EQ(FeedAll(parser, "m", milliseconds(100)), std::vector<KeyStroke>{Plain(0x32)});
+  EXPECT_EQ(FeedAll(parser, "m", milliseconds(1000)), std::vector<KeyStroke>{Plain(0x32)});
   // An ESC last in the string, alone at the timeout, is the Esc key.
-  std::vector<KeyStroke> esc = FeedAll(parser, "\x1bPm\x1b", milliseconds(200));
-  ExpireInto(parser, milliseconds(200) + KeyParser::kEscapeTimeout, esc);
+  std::vector<KeyStroke> esc = FeedAll(parser, "\x1bPm\x1b", milliseconds(2000));
+  ExpireInto(parser, milliseconds(2000) + KeyParser::kStringTimeout, esc);
   EXPECT_EQ(esc, std::vector<KeyStroke>{Plain(0x01)});
 }
 
