@@ -15,6 +15,14 @@ constexpr Aspect AspectOf(PixelShape shape) {
   return shape == PixelShape::kFourThree ? Aspect{4, 3} : Aspect{kPictureWidth, kPictureHeight};
 }
 
+// The columns' whole factor that goes with `down` for rows: the same for square
+// pixels, and for the 4:3 shape the nearest whole number to down x 416/552.
+int AcrossFor(int down, PixelShape shape) {
+  if (shape == PixelShape::kSquare) return down;
+  const int tall = PictureSizeAtScale(1, shape).height;
+  return std::max(1, (down * kPictureHeight + tall / 2) / tall);
+}
+
 // `position` of `whole` text-mode pixels, mapped onto `extent` output pixels, rounded.
 int Scaled(int position, int whole, int extent) {
   return static_cast<int>((static_cast<long long>(position) * extent + whole / 2) / whole);
@@ -67,25 +75,35 @@ Placement PlacePicture(Size output, PixelShape shape) {
 }
 
 Factors WholeFactors(Size output, PixelShape shape) {
-  const auto down_for = [shape](int across) {
-    if (shape == PixelShape::kSquare) return across;
-    // The 4:3 picture's rows are 552/416 times as tall as its columns are wide.
-    const int tall = PictureSizeAtScale(1, shape).height;
-    return std::max(1, (across * tall + kPictureHeight / 2) / kPictureHeight);
-  };
   Factors best;
-  for (int across = 2;; ++across) {
-    const Factors next{across, down_for(across)};
-    if (kPictureWidth * next.x > output.width || kPictureHeight * next.y > output.height) break;
+  // The pictures grow with the rows' factor (the columns' never shrinks with it), so
+  // the first that does not fit ends the search.
+  for (int down = 2;; ++down) {
+    const Factors next{AcrossFor(down, shape), down};
+    const Size size = WholePictureSize(next);
+    if (size.width > output.width || size.height > output.height) break;
     best = next;
   }
   return best;
 }
 
+Factors WholeFactorsAtScale(int scale, PixelShape shape) {
+  const int across = std::max(scale, 1);
+  if (shape == PixelShape::kSquare) return {across, across};
+  // The 4:3 picture's rows are 552/416 times as tall as its columns are wide.
+  const int tall = PictureSizeAtScale(1, shape).height;
+  return {across, std::max(1, (across * tall + kPictureHeight / 2) / kPictureHeight)};
+}
+
+Size WholePictureSize(Factors factors) {
+  return {kPictureWidth * factors.x, kPictureHeight * factors.y};
+}
+
 Placement PlaceWholePicture(Size output, PixelShape shape) {
   if (output.width <= 0 || output.height <= 0) return {};
   const Factors f = WholeFactors(output, shape);
-  Rect picture{0, 0, kPictureWidth * f.x, kPictureHeight * f.y};
+  const Size size = WholePictureSize(f);
+  Rect picture{0, 0, size.width, size.height};
   picture.x = (output.width - picture.width) / 2;
   picture.y = (output.height - picture.height) / 2;
   const Rect text{picture.x + kMarginPixels * f.x, picture.y + kMarginPixels * f.y,

@@ -58,10 +58,20 @@ struct Factors {
 
 // With whole factors only: the largest picture whose text-mode pixels are all blocks
 // of the same whole numbers of output pixels, centred; the rest of the output shows
-// the margin's colour. Square pixels are n x n; the 4:3 shape's are n wide and as tall
-// as the nearest whole number to its pixel shape (1x1, 2x3, 3x4, 4x5, ...), at the
-// largest n that fits. At least 1x1, even where the output is smaller than that.
+// the margin's colour. Square pixels are n x n, at the largest n that fits. The 4:3
+// shape's are m tall, at the largest m that fits, and as wide as the whole number
+// nearest to m times 416/552, the shape's pixel (1x1, 2x2, 2x3, 3x4, 4x5, 5x6, ...):
+// on a 1920x1080 screen 2x2, not the 1x1 that a true 2x3 would leave. At least 1x1,
+// even where the output is smaller than that.
 Factors WholeFactors(Size output, PixelShape shape);
 Placement PlaceWholePicture(Size output, PixelShape shape);
+
+// The factors that a window of a whole-number scale (at least 1) shows with whole
+// factors only: `scale` wide, and for the 4:3 shape as tall as the whole number
+// nearest to the shape's pixel (1x1, 2x3, 3x4, 4x5, 5x7, ...). WholeFactors in an
+// output of WholePictureSize of these gives them back.
+Factors WholeFactorsAtScale(int scale, PixelShape shape);
+// The picture's size at those factors: 736 x 416 output pixels for each.
+Size WholePictureSize(Factors factors);
 
 }  // namespace kvt8::vga

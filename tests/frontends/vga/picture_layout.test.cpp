@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace kvt8::vga {
@@ -107,8 +108,13 @@ TEST(PictureLayout, WholeFactorsOnlyCentreTheLargestPictureThatFits) {
   };
   const Case cases[] = {
       {{1920, 1080}, PixelShape::kSquare, {2, 2}, {{224, 124, 1472, 832}, {240, 140, 1440, 800}}},
-      // At 1080 the 4:3 shape's next step, 2x3, is 1248 tall: scale 1 it is.
-      {{1920, 1080}, PixelShape::kFourThree, {1, 1}, {{592, 332, 736, 416}, {600, 340, 720, 400}}},
+      // At 1080 a 2x3 pixel (1248 tall) does not fit: 2x2, the rows' largest that
+      // does, rather than 1x1 at 14 % of the screen.
+      {{1920, 1080},
+       PixelShape::kFourThree,
+       {2, 2},
+       {{224, 124, 1472, 832}, {240, 140, 1440, 800}}},
+      {{1472, 1104}, PixelShape::kFourThree, {2, 2}, {{0, 136, 1472, 832}, {16, 152, 1440, 800}}},
       {{2560, 1440},
        PixelShape::kFourThree,
        {2, 3},
@@ -126,6 +132,54 @@ TEST(PictureLayout, WholeFactorsOnlyCentreTheLargestPictureThatFits) {
         << c.output.width << "x" << c.output.height;
     EXPECT_EQ(PlaceWholePicture(c.output, c.shape), c.placement)
         << c.output.width << "x" << c.output.height;
+  }
+}
+
+// A window sized for a whole scale shows that scale, not the next one down: the
+// factors of each scale, and what an output of exactly that picture gets.
+TEST(PictureLayout, AWindowAtAWholeScaleShowsThatScale) {
+  struct Case {
+    int scale;
+    PixelShape shape;
+    Factors factors;
+  };
+  const Case cases[] = {
+      {1, PixelShape::kFourThree, {1, 1}}, {2, PixelShape::kFourThree, {2, 3}},
+      {3, PixelShape::kFourThree, {3, 4}}, {4, PixelShape::kFourThree, {4, 5}},
+      {5, PixelShape::kFourThree, {5, 7}}, {3, PixelShape::kSquare, {3, 3}},
+      {0, PixelShape::kSquare, {1, 1}},  // below 1 counts as 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WholeFactorsAtScale(c.scale, c.shape), c.factors) << "scale " << c.scale;
+  }
+  EXPECT_EQ(WholePictureSize({2, 3}), (Size{1472, 1248}));
+  for (const PixelShape shape : {PixelShape::kFourThree, PixelShape::kSquare}) {
+    for (int scale = 1; scale <= 16; ++scale) {
+      const Factors factors = WholeFactorsAtScale(scale, shape);
+      const Size window = WholePictureSize(factors);
+      EXPECT_EQ(WholeFactors(window, shape), factors) << "scale " << scale;
+      EXPECT_EQ(PlaceWholePicture(window, shape).picture,
+                (Rect{0, 0, window.width, window.height}));
+    }
+  }
+}
+
+// Everywhere, the 4:3 picture at whole factors fits, takes the most rows that fit with
+// the columns nearest to its shape, and keeps its pixels between square and half again
+// as tall as wide.
+TEST(PictureLayout, WholeFactorsOfTheFourByThreeShapeAreTheTallestThatFit) {
+  for (int width = 736; width <= 4000; width += 41) {
+    for (int height = 416; height <= 3000; height += 23) {
+      const Factors f = WholeFactors({width, height}, PixelShape::kFourThree);
+      ASSERT_LE(736 * f.x, width) << width << "x" << height;
+      ASSERT_LE(416 * f.y, height) << width << "x" << height;
+      EXPECT_GE(f.y, f.x) << width << "x" << height;
+      EXPECT_LE(2 * f.y, 3 * f.x) << width << "x" << height;
+      // One row more, with the columns nearest to the shape at that height, would not fit.
+      const int taller_across = static_cast<int>(std::lround((f.y + 1) * 416.0 / 552.0));
+      EXPECT_TRUE(416 * (f.y + 1) > height || 736 * taller_across > width)
+          << width << "x" << height;
+    }
   }
 }
 
