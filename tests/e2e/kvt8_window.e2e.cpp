@@ -670,6 +670,56 @@ TEST_F(Kvt8Window, NoSmallerThanThePictureAtScale1) {
   }
 }
 
+// Whether every text-mode pixel of the menu box (cells 0 to 25 across, 0 to 8 down) is
+// one block of `f` window pixels of a single colour, with the text area at `text`.
+bool BoxInBlocksOf(const Screenshot& shot, vga::Factors f, int text_x, int text_y) {
+  for (int y = 0; y < 9 * 16; ++y) {
+    for (int x = 0; x < 26 * 9; ++x) {
+      const std::uint32_t first = shot.At(text_x + x * f.x, text_y + y * f.y);
+      for (int dy = 0; dy < f.y; ++dy) {
+        for (int dx = 0; dx < f.x; ++dx) {
+          if (shot.At(text_x + x * f.x + dx, text_y + y * f.y + dy) != first) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// With whole factors only, the 4:3 window of --scale 2 is sized for the 2x3 pixels it
+// draws, and a 1920x1080 output (what fullscreen gives on such a screen) draws 2x2,
+// centred, rather than 1x1.
+TEST_F(Kvt8Window, WholeFactorsOnlyDrawTheScaleTheWindowIsSizedFor) {
+  server_.emplace("2560x1600x24");
+  WindowReader& reader = Start({"--integer-scale", "--scale", "2"});
+  auto [shown, shot] = reader.WaitToShow([](const Screenshot& s) {
+    return s.width == 1472 && s.height == 1248 && s.At(16, 24) == Rgb(3);
+  });
+  ASSERT_TRUE(shown) << "no 1472x1248 window with the menu box at (16, 24); got " << shot.width
+                     << "x" << shot.height;
+  EXPECT_EQ(shot.At(15, 24), Rgb(0));
+  EXPECT_EQ(shot.At(16, 23), Rgb(0));
+  EXPECT_TRUE(BoxInBlocksOf(shot, {2, 3}, 16, 24));
+  testing::WindowSize least;
+  ASSERT_TRUE(testing::MinimumSizeHint(server_->Display(), reader.FindWindow(), least));
+  EXPECT_EQ(least.width, 736);
+  EXPECT_EQ(least.height, 416);
+
+  const std::string window = std::to_string(reader.FindWindow());
+  ASSERT_TRUE(
+      reader.Xdotool({"windowmove", window, "0", "0", "windowsize", window, "1920", "1080"}));
+  // The 1472x832 picture at (224, 124), its text area 16 pixels in (a frame drawn
+  // before the new size was taken still has the box on both sides of that corner).
+  auto [resized, big] = reader.WaitToShow([](const Screenshot& s) {
+    return s.width == 1920 && s.height == 1080 && s.At(240, 140) == Rgb(3) &&
+           s.At(239, 140) == Rgb(0) && s.At(240, 139) == Rgb(0);
+  });
+  ASSERT_TRUE(resized) << "no 2x2 picture centred in 1920x1080";
+  EXPECT_TRUE(BoxInBlocksOf(big, {2, 2}, 240, 140));
+  ASSERT_TRUE(reader.Xdotool({"key", "alt+q"}));
+  ExpectCleanEnd(kPatience);
+}
+
 // Even pixels where the window is no whole multiple of the picture: the 4:3 picture at
 // 1920x1080 (its text 1.956 times wide, 2.595 times tall) and in a window of an odd
 // size. Along lines through the menu's items each text-mode pixel is equally wide, up

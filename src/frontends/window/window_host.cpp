@@ -70,6 +70,27 @@ bool Names(const char* list, std::string_view driver) {
   return false;
 }
 
+// The first window's size: the picture at the scale asked for, else at the largest
+// that fits `room`; at whole factors only, the picture those factors draw, so that
+// the window shows the scale it was sized for.
+vga::Size FirstWindowSize(const WindowOptions& options, vga::Size room) {
+  if (options.integer_scale) {
+    const vga::Factors factors = options.scale > 0
+                                     ? vga::WholeFactorsAtScale(options.scale, options.shape)
+                                     : vga::WholeFactors(room, options.shape);
+    return vga::WholePictureSize(factors);
+  }
+  const int scale = options.scale > 0 ? options.scale : vga::LargestScaleIn(room, options.shape);
+  return vga::PictureSizeAtScale(scale, options.shape);
+}
+
+// The least the window may be: the picture at scale 1, below which whole rows and
+// columns of pixels would drop out.
+vga::Size LeastWindowSize(const WindowOptions& options) {
+  return options.integer_scale ? vga::WholePictureSize({1, 1})
+                               : vga::PictureSizeAtScale(1, options.shape);
+}
+
 }  // namespace
 
 WindowHost::WindowHost(const WindowOptions& options)
@@ -140,14 +161,10 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::OpenWindow() {
-  int scale = options_.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, 1024, 768};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    scale = vga::LargestScaleIn({usable.w * kUsablePercent / 100, usable.h * kUsablePercent / 100},
-                                options_.shape);
-  }
-  const vga::Size size = vga::PictureSizeAtScale(scale, options_.shape);
+  SDL_Rect usable{0, 0, 1024, 768};
+  if (options_.scale <= 0) SDL_GetDisplayUsableBounds(0, &usable);
+  const vga::Size size =
+      FirstWindowSize(options_, {usable.w * kUsablePercent / 100, usable.h * kUsablePercent / 100});
   windowed_size_ = size;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -157,8 +174,7 @@ void WindowHost::OpenWindow() {
     throw WindowUnavailable(std::string("the window system gave no window (") + SDL_GetError() +
                             ")");
   }
-  // Smaller than the picture at scale 1, whole rows and columns of pixels would drop out.
-  const vga::Size least = vga::PictureSizeAtScale(1, options_.shape);
+  const vga::Size least = LeastWindowSize(options_);
   SDL_SetWindowMinimumSize(window_, least.width, least.height);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
