@@ -24,6 +24,7 @@ import shutil
 import tempfile
 import threading
 import time
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -102,6 +103,99 @@ def serve_folder(folder):
         server.server_close()
 
 
+class Faults:
+    """What serve_folder does wrong with a file of the folder, by its name; a test
+    sets and clears them while the page runs. Each fault is one of:
+
+        ('status', 404)     answer with that status and no body
+        ('cut', 0.5)        announce the whole file, send that share of it, close
+        ('stall', 0.5)      send that share, then nothing until the server ends
+        ('hold',)           send nothing until release(name), then the whole file
+        ('slow', 100_000)   send it at that many bytes a second
+    """
+
+    def __init__(self):
+        self._faults = {}
+        self._released = {}
+        self.ended = threading.Event()  # set when the server stops: stalls end
+        self.requests = []              # names asked for, in order
+
+    def set(self, name, fault):
+        self._faults[name] = fault
+        self._released[name] = threading.Event()
+
+    def clear(self, name):
+        self._faults.pop(name, None)
+
+    def release(self, name):
+        """Lets a held request of `name` go on, and clears its fault."""
+        event = self._released.get(name)
+        self.clear(name)
+        if event:
+            event.set()
+
+    def fault(self, name):
+        return self._faults.get(name), self._released.get(name)
+
+
+class _FaultyHandler(_QuietHandler):
+    faults = None
+
+    def do_GET(self):
+        name = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path.rsplit('/', 1)[-1])
+        self.faults.requests.append(name)
+        fault, released = self.faults.fault(name)
+        if fault is None:
+            return super().do_GET()
+        if fault[0] == 'status':
+            self.send_error(fault[1])
+            return
+        body = (pathlib.Path(self.directory) / name).read_bytes()
+        if fault[0] == 'hold':
+            while not (released.wait(0.05) or self.faults.ended.is_set()):
+                pass
+        self.send_response(200)
+        self.send_header('Content-Type', self.guess_type(name))
+        self.send_header('Content-Length', str(len(body)))
+        self.send_header('Cache-Control', 'no-store')
+        self.end_headers()
+        try:
+            if fault[0] in ('cut', 'stall'):
+                self.wfile.write(body[:int(len(body) * fault[1])])
+                self.wfile.flush()
+                if fault[0] == 'stall':
+                    self.faults.ended.wait(120)
+                self.close_connection = True
+            elif fault[0] == 'slow':
+                step = max(1, fault[1] // 20)
+                for offset in range(0, len(body), step):
+                    self.wfile.write(body[offset:offset + step])
+                    self.wfile.flush()
+                    if self.faults.ended.wait(0.05):
+                        break
+            else:
+                self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the page gave up on it
+
+
+@contextlib.contextmanager
+def serve_faulty_folder(folder, faults):
+    """Serves `folder` as serve_folder does, but with `faults`; yields the base URL."""
+    handler = type('Handler', (_FaultyHandler,), {'faults': faults})
+    server = http.server.ThreadingHTTPServer(
+        ('127.0.0.1', 0), functools.partial(handler, directory=str(folder)))
+    server.daemon_threads = True
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f'http://127.0.0.1:{server.server_address[1]}/'
+    finally:
+        faults.ended.set()
+        server.shutdown()
+        server.server_close()
+
+
 class Browser:
     """One headless chromium with a fresh profile; a context manager."""
 
@@ -138,6 +232,13 @@ class Browser:
     def open_folder_page(self, folder=WEB_DIR, page='index.html'):
         """Serves the static folder and opens its page; returns the URL."""
         base = self._stack.enter_context(serve_folder(folder))
+        url = base + page
+        self.driver.get(url)
+        return url
+
+    def open_faulty_folder_page(self, faults, folder=WEB_DIR, page='index.html'):
+        """Serves the static folder with `faults` (a Faults) and opens its page."""
+        base = self._stack.enter_context(serve_faulty_folder(folder, faults))
         url = base + page
         self.driver.get(url)
         return url

@@ -146,6 +146,7 @@ Module.kvt8Page = (() => {
     if (firstFramePending) {
       firstFramePending = false;
       performance.mark('kvt8-first-frame');
+      Module.kvt8Loading.firstFrame();
     }
     if (kvt8.lastKeyAt !== undefined) {
       const drawnAt = performance.now();
