@@ -176,15 +176,17 @@ void WebHost::Finish(int exit_status) {
 
 PageKeyUse WebHost::KeyDown(std::string_view code, bool repeat, HeldModifiers held) {
   const PageKeyUse use = UseOfKey(code, held);
-  if (use == PageKeyUse::kFullscreen) {
-    keyboard_.Withhold(code);
+  // Alt-Enter's press is the page's, with its repeats; the repeats of an Enter
+  // that went down before Alt did stay the reader's, as in the window.
+  if (use == PageKeyUse::kFullscreen && !repeat) {
+    keyboard_.Withhold(std::string(code));
   } else {
-    keyboard_.Press(code, repeat);
+    keyboard_.Press(std::string(code));
   }
   return use;
 }
 
-void WebHost::KeyUp(std::string_view code) { keyboard_.Release(code); }
+void WebHost::KeyUp(std::string_view code) { keyboard_.Release(std::string(code)); }
 
 void WebHost::KeyboardLost() { keyboard_.ReleaseAll(); }
 

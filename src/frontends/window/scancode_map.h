@@ -15,17 +15,11 @@
 
 #include <SDL_scancode.h>
 
-#include <array>
-#include <cstdint>
+#include "frontends/kit/scan_bytes.h"
 
 namespace kvt8::window {
 
-struct ScanBytes {
-  std::array<std::uint8_t, 6> bytes{};
-  std::uint8_t length = 0;
-
-  friend bool operator==(const ScanBytes&, const ScanBytes&) = default;
-};
+using kit::ScanBytes;
 
 // The make code of a press (and of every typematic repeat), E0h first for the grey
 // keys; empty when the key is not on a PC keyboard.

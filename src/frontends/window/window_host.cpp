@@ -287,7 +287,7 @@ bool WindowHost::WaitForInput(platform::ScanCodeSink& sink,
     while (SDL_PollEvent(&event) != 0) woken = Handle(event) || woken;
     EndIfDestroyed();
     batch_.clear();
-    TakeBatch(pending_keys_, batch_);
+    keyboard_.TakeBatch(batch_);
     if (!batch_.empty()) {
       for (std::uint8_t byte : batch_) sink.DeliverScanCode(byte);
       return true;
@@ -369,7 +369,7 @@ int SDLCALL WindowHost::FilterEvent(void* host, SDL_Event* event) {
       // Alt-Enter's press goes on to the event loop, which toggles fullscreen.
       if (self.TakeKey(event->key)) return 1;
       // A wait in SDL ends only for a queued event: one stands for the keys taken.
-      if (!self.keys_event_queued_ && !self.pending_keys_.empty()) {
+      if (!self.keys_event_queued_ && self.keyboard_.HasBytes()) {
         SDL_Event keys{};
         keys.type = self.keys_event_;
         self.keys_event_queued_ = SDL_PushEvent(&keys) == 1;
@@ -380,8 +380,7 @@ int SDLCALL WindowHost::FilterEvent(void* host, SDL_Event* event) {
       return 0;
     case SDL_WINDOWEVENT:
       // In order with the keys around it.
-      if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        self.keyboard_.ReleaseAll(self.pending_keys_);
+      if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) self.keyboard_.ReleaseAll();
       return 1;
     default:
       return 1;
@@ -391,7 +390,7 @@ int SDLCALL WindowHost::FilterEvent(void* host, SDL_Event* event) {
 bool WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   if (key.type == SDL_KEYUP) {
-    keyboard_.Release(code, pending_keys_);
+    keyboard_.Release(code);
     return false;
   }
   const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
@@ -399,7 +398,7 @@ bool WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
     keyboard_.Withhold(code);
     return true;
   }
-  keyboard_.Press(code, pending_keys_);
+  keyboard_.Press(code);
   return false;
 }
 

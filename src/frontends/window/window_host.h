@@ -30,7 +30,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -162,7 +161,6 @@ class WindowHost final : public platform::Host {
   std::uint8_t shown_border_colour_ = 0;
 
   KeyboardFeed keyboard_;
-  std::deque<KeyBytes> pending_keys_;
   std::vector<std::uint8_t> batch_;
 
   bool handed_back_ = false;

@@ -8,19 +8,13 @@
 // Pure functions, no browser: the page hands the code over as a string.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string_view>
+
+#include "frontends/kit/scan_bytes.h"
 
 namespace kvt8::web {
 
-struct ScanBytes {
-  std::array<std::uint8_t, 6> bytes{};
-  std::uint8_t length = 0;
-
-  bool Empty() const { return length == 0; }
-  friend bool operator==(const ScanBytes&, const ScanBytes&) = default;
-};
+using kit::ScanBytes;
 
 // The bytes of a press, and of each typematic repeat; empty for a key no PC has.
 ScanBytes MakeBytesForCode(std::string_view code);
