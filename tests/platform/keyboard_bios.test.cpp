@@ -49,6 +49,11 @@ TEST(KeyboardBios, TranslatesTheKeysTheReaderActsOn) {
       {"Num Lock then keypad 8", {0x45, 0xC5, 0x48, 0xC8}, 0x4838},
       {"Pause then keypad 8", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x48, 0xC8}, 0x4800},
       {"Shift-minus", {0x2A, 0x0C, 0x8C, 0xAA}, 0x0C5F},
+      // The fake shifts E0 2A and E0 36 that keyboards send around grey keys are no
+      // Shift, and their breaks release no real one.
+      {"fake left shift then a", {0xE0, 0x2A, 0x1E, 0x9E, 0xE0, 0xAA}, 0x1E61},
+      {"fake right shift then a", {0xE0, 0x36, 0x1E, 0x9E, 0xE0, 0xB6}, 0x1E61},
+      {"Shift held through a fake shift's break", {0x2A, 0xE0, 0xAA, 0x1E, 0x9E, 0xAA}, 0x1E41},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(KeysFrom(c.bytes), std::vector<std::uint16_t>{c.key_code}) << c.name;
@@ -59,6 +64,25 @@ TEST(KeyboardBios, ReleasesAndShiftKeysStoreNothing) {
   EXPECT_TRUE(KeysFrom({0x2A, 0xAA, 0x1D, 0x9D, 0x38, 0xB8, 0xC8, 0xE0, 0xC8}).empty());
   // F11 gives no code to the plain "wait for a key" call.
   EXPECT_TRUE(KeysFrom({0x57, 0xD7}).empty());
+}
+
+// Function 00h has no code for what only the enhanced keyboard's own call reports:
+// Alt with grey Enter or grey slash (an Alt-Enter is no Enter), Ctrl with grey
+// slash, Alt with a grey cursor key.
+TEST(KeyboardBios, EnhancedOnlyCombinationsStoreNothing) {
+  const std::vector<std::uint8_t> cases[] = {
+      {0x38, 0xE0, 0x1C, 0xE0, 0x9C, 0xB8},  // Alt, grey Enter
+      {0xE0, 0x38, 0xE0, 0x1C, 0xE0, 0x9C},  // right Alt, grey Enter
+      {0x38, 0xE0, 0x35, 0xE0, 0xB5, 0xB8},  // Alt, grey slash
+      {0x1D, 0xE0, 0x35, 0xE0, 0xB5, 0x9D},  // Ctrl, grey slash
+      {0x38, 0x1C, 0x9C, 0xB8},              // Alt, Enter
+      {0x38, 0xE0, 0x48, 0xE0, 0xC8, 0xB8},  // Alt, grey Up
+  };
+  for (const auto& bytes : cases) {
+    EXPECT_TRUE(KeysFrom(bytes).empty()) << ::testing::PrintToString(bytes);
+  }
+  // Ctrl with grey Enter is Ctrl-Enter, as with the main one.
+  EXPECT_EQ(KeysFrom({0x1D, 0xE0, 0x1C, 0xE0, 0x9C, 0x9D}), std::vector<std::uint16_t>{0x1C0A});
 }
 
 TEST(KeyboardBios, ShiftStateFollowsReleases) {
