@@ -71,9 +71,9 @@ TEST(Kvt8CommandLine, HelpVersionAndUsageErrors) {
 }
 
 // Folders that the file system refuses to look at, each its own way: the reader
-// must call them a bad command line (one line, 64), never abort on them. The
-// permission case needs a user the permission bits apply to: as root the programs
-// run as nobody.
+// must call them a bad command line (one line, 64), never abort on them, and
+// --where must say so as a run does. The permission cases need a user the
+// permission bits apply to: as root the programs run as nobody.
 TEST(Kvt8CommandLine, EveryPathErrorIsAUsageError) {
   ScratchFolder folder;
   const fs::path loop = folder.Path() / "loop";
@@ -81,6 +81,15 @@ TEST(Kvt8CommandLine, EveryPathErrorIsAUsageError) {
   const fs::path locked = folder.Path() / "locked";
   fs::create_directories(locked / "inner");
   fs::permissions(locked, fs::perms::none);
+  // A folder whose names can be listed but that cannot be entered, with an article.
+  const fs::path unsearchable = folder.Path() / "unsearchable";
+  fs::create_directories(unsearchable);
+  fs::copy_file(fs::path(KVT8_MAGAZINE_DIR) / "kvt#8.nfo", unsearchable / "kvt#8.nfo");
+  fs::permissions(unsearchable,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const fs::path file = folder.Path() / "kvt#8.nfo";
+  fs::copy_file(fs::path(KVT8_MAGAZINE_DIR) / "kvt#8.nfo", file);
+  fs::permissions(file, fs::perms::others_read, fs::perm_options::add);
   // The scratch folder itself must be open to nobody, to start the programs in it.
   fs::permissions(folder.Path(),
                   fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
@@ -93,6 +102,8 @@ TEST(Kvt8CommandLine, EveryPathErrorIsAUsageError) {
       {loop / "below", "Too many levels of symbolic links"},
       {folder.Path() / std::string(256, 'n'), "File name too long"},
       {locked / "inner", "Permission denied"},
+      {unsearchable, "Permission denied"},
+      {file, "Not a directory"},
   };
   std::vector<std::string> programs = {KVT8_EXECUTABLE};
 #ifdef KVT8_WINDOW_EXECUTABLE
@@ -103,6 +114,7 @@ TEST(Kvt8CommandLine, EveryPathErrorIsAUsageError) {
     as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   for (const std::string& program : programs) {
     for (const Case& c : cases) {
+      std::string run_error;  // what a run says, which --where must say too
       for (const bool where : {false, true}) {
         std::vector<std::string> arguments = as_user;
         arguments.push_back(program);
@@ -116,10 +128,17 @@ TEST(Kvt8CommandLine, EveryPathErrorIsAUsageError) {
         EXPECT_NE(f.standard_error.find("cannot read the folder"), std::string::npos) << label;
         EXPECT_NE(f.standard_error.find(c.reason), std::string::npos) << label << "\n"
                                                                       << f.standard_error;
+        if (where) {
+          EXPECT_EQ(f.standard_error, run_error) << label;
+        } else {
+          run_error = f.standard_error;
+        }
       }
     }
   }
-  fs::permissions(locked, fs::perms::owner_all);  // for the scratch folder's removal
+  // For the scratch folder's removal.
+  fs::permissions(locked, fs::perms::owner_all);
+  fs::permissions(unsearchable, fs::perms::owner_all);
 }
 
 TEST(Kvt8CommandLine, WhereNamesTheFolderChosen) {

@@ -108,10 +108,12 @@ Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* arg
   const std::vector<std::string> names = ArticleFileNames(data::Shipped().menu_tree);
   launch.folder = FindMagazineFolder(search, names);
   if (launch.folder.source == MagazineSource::kGiven) {
-    // With an error code: a symlink loop, an overlong name or a parent that may not
-    // be searched is a bad command line like any other, never an exception.
+    // With an error code: a symlink loop, an overlong name or a folder that may not
+    // be searched is a bad command line like any other, never an exception. The
+    // folder's own "." is looked up, so the folder must be one that can be entered
+    // (a file gives "Not a directory"), and --where says no more than a run finds.
     std::error_code error;
-    const bool folder = std::filesystem::is_directory(launch.folder.path, error);
+    const bool folder = std::filesystem::is_directory(launch.folder.path / ".", error);
     if (error) {
       return fail("cannot read the folder '" + launch.folder.path.string() +
                   "': " + error.message());
