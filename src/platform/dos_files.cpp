@@ -5,22 +5,57 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <utility>
 
 namespace kvt8::platform {
+namespace {
+
+// DOS's current directory: the process's working directory until it is set.
+std::atomic<int> g_current_directory{AT_FDCWD};
+
+// Makes `fd` (or AT_FDCWD) the current directory and closes the one before.
+void BecomeCurrent(int fd) {
+  const int previous = g_current_directory.exchange(fd);
+  if (previous != AT_FDCWD) ::close(previous);
+}
+
+}  // namespace
+
+bool SetDosCurrentDirectory(const char* folder) {
+  if (folder == nullptr) {
+    BecomeCurrent(AT_FDCWD);
+    return true;
+  }
+  // O_PATH: a folder that may be searched but not listed is still a folder to
+  // read files from, as with chdir.
+  const int fd = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Looking "." up in it needs the right to search it, which chdir would check.
+  struct stat entered {};
+  if (::fstatat(fd, ".", &entered, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return false;
+  }
+  BecomeCurrent(fd);
+  return true;
+}
 
 std::optional<DosFile> DosFile::OpenForReading(const char* name) {
   if (name == nullptr || *name == '\0') return std::nullopt;
+  const int directory = g_current_directory.load();
   // Look before opening: opening a device can act on it (a tape rewinds, a serial
   // line comes up), so only what is a regular file now gets opened at all.
   struct stat before {};
-  if (::stat(name, &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
+  if (::fstatat(directory, name, &before, 0) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
   // O_NONBLOCK so that whatever the name has become in between (a FIFO) is opened
   // without waiting for a writer; it is refused just below, and regular files
   // ignore the flag.
-  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {

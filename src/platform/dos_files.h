@@ -1,5 +1,11 @@
 // DOS file access for reading (INT 21h functions 3Dh open, 42h move the file
-// pointer, 3Fh read, 3Eh close) as a small portable service over POSIX.
+// pointer, 3Fh read, 3Eh close) as a small portable service over POSIX, and DOS's
+// current directory (function 3Bh), which relative names are taken from.
+//
+// DOS's current directory is the program's own, kept as an open directory: it
+// starts as the process's working directory, and setting it leaves the process's
+// working directory alone, so a front end can make it the magazine folder while
+// every path the user gives keeps meaning what the user meant.
 //
 // Only what can be read as a file opens: a directory, FIFO, socket or device (or a
 // link to one) is refused at once and never blocks. The file's size is taken once,
@@ -13,9 +19,16 @@
 
 namespace kvt8::platform {
 
+// Function 3Bh: `folder` becomes DOS's current directory; null makes it follow the
+// process's working directory again, as at start. False, with errno set and the
+// current directory as it was, when `folder` is no directory that may be entered
+// (searched). Call it on the program's thread before the program runs, or at least
+// never while a file is being opened.
+bool SetDosCurrentDirectory(const char* folder);
+
 class DosFile {
  public:
-  // Function 3Dh, access mode 0. `name` is zero-terminated and relative to the
+  // Function 3Dh, access mode 0. `name` is zero-terminated and relative to DOS's
   // current directory (an absolute path works too). nullopt when there is nothing
   // by that name that can be read as a regular file, or no handle is free.
   static std::optional<DosFile> OpenForReading(const char* name);

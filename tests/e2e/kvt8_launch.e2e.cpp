@@ -180,22 +180,32 @@ bool ScreenHasText(PtyTerminal& t, const std::string& text) {
 // The main menu's first item highlighted: the reader is up.
 bool MenuUp(PtyTerminal& t) { return t.Screen().At(1, 2).background_index == 1; }
 
+// The articles are read from the folder given, absolute or relative to where the
+// reader was started, while the reader's own working directory stays there.
 TEST(Kvt8CommandLine, MagazineGivenFromElsewhereOpensAnArticle) {
   ScratchFolder folder;
-  PtyTerminal t(testing::ReaderProgram({"--magazine", KVT8_MAGAZINE_DIR}, folder.Path()));
-  ASSERT_TRUE(t.WaitFor([&] { return MenuUp(t); }, kPatience));
-  t.Send("\r");  // the first section
-  ASSERT_TRUE(t.WaitFor([&] { return ScreenHasText(t, "Notes From The Sysop"); }, kPatience));
-  t.Send("\r");  // its first article
-  EXPECT_TRUE(t.WaitFor([&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, kPatience));
-  t.Send("\x1b");
-  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Text(0, 2, 9) != "Article :"; }, kPatience));
-  t.Send("\x1bx");
-  const auto status = t.WaitExit(milliseconds(10'000));
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  t.Drain();
-  EXPECT_EQ(t.Output().find("warning"), std::string::npos);
+  const fs::path magazine = KVT8_MAGAZINE_DIR;
+  for (const fs::path& given : {magazine, fs::relative(magazine, folder.Path())}) {
+    PtyTerminal t(testing::ReaderProgram({"--magazine", given.string()}, folder.Path()));
+    ASSERT_TRUE(t.WaitFor([&] { return MenuUp(t); }, kPatience)) << given;
+    t.Send("\r");  // the first section
+    ASSERT_TRUE(t.WaitFor([&] { return ScreenHasText(t, "Notes From The Sysop"); }, kPatience))
+        << given;
+    t.Send("\r");  // its first article
+    EXPECT_TRUE(t.WaitFor([&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, kPatience))
+        << given;
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(t.Pid()) + "/cwd"),
+              fs::canonical(folder.Path()))
+        << given;
+    t.Send("\x1b");
+    ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Text(0, 2, 9) != "Article :"; }, kPatience));
+    t.Send("\x1bx");
+    const auto status = t.WaitExit(milliseconds(10'000));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    t.Drain();
+    EXPECT_EQ(t.Output().find("warning"), std::string::npos);
+  }
 }
 
 // Without the articles the reader still runs; the warning comes after the credits.

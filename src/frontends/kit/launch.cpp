@@ -1,7 +1,5 @@
 #include "frontends/kit/launch.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +8,7 @@
 
 #include "data/shipped_data.h"
 #include "frontends/kit/standard_descriptors.h"
+#include "platform/dos_files.h"
 
 namespace kvt8::kit {
 namespace {
@@ -120,19 +119,22 @@ Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* arg
     }
     if (!folder) return fail("cannot read the folder '" + launch.folder.path.string() + "'");
   }
-  launch.holds_articles = HoldsIssueFiles(launch.folder.path, names);
-  if (line.action == LaunchAction::kWhere) {
-    const bool none = launch.folder.source == MagazineSource::kNone;
-    Print(stdout, (none ? NothingFound(search) : Describe(launch.folder)) + "\n");
-    return launch;
-  }
-  if (!launch.folder.path.empty() && ::chdir(launch.folder.path.c_str()) != 0) {
+  // The core opens the articles by name from DOS's current directory; the
+  // process's own working directory stays the user's, for every path the user
+  // gives. --where enters the folder too, so that it agrees with a run.
+  if (!launch.folder.path.empty() &&
+      !platform::SetDosCurrentDirectory(launch.folder.path.c_str())) {
     if (launch.folder.source == MagazineSource::kGiven) {
       return fail("cannot enter the folder '" + launch.folder.path.string() +
                   "': " + std::strerror(errno));
     }
     launch.folder = {};
-    launch.holds_articles = false;
+  }
+  launch.holds_articles = HoldsIssueFiles(launch.folder.path, names);
+  if (line.action == LaunchAction::kWhere) {
+    const bool none = launch.folder.source == MagazineSource::kNone;
+    Print(stdout, (none ? NothingFound(search) : Describe(launch.folder)) + "\n");
+    return launch;
   }
   launch.run = true;
   return launch;

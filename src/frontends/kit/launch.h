@@ -12,8 +12,9 @@
 //   ... make the Pc and the sound card, kvt8::kit::RunReader (run_reader.h) ...
 //   return kvt8::kit::EndOfRun(front_end, launch, std::move(host), {exit_code});
 //
-// Runs on the main thread before any other thread starts (it changes the current
-// directory of the process).
+// Runs on the main thread before any other thread starts (it sets DOS's current
+// directory, platform/dos_files.h). The process's working directory is left as the
+// user had it, so a path the user gives means what the user meant.
 #pragma once
 
 #include <memory>
@@ -50,8 +51,9 @@ struct Launch {
 // /dev/null (standard_descriptors.h), so call it before anything opens a file.
 // Then parses argv and acts on it. --help and --version print to standard output, a
 // usage error prints one line to standard error; then run is false. Otherwise the
-// magazine folder is found and made the current directory, and run is true. A
-// --magazine folder that cannot be entered is a usage error.
+// magazine folder is found and made DOS's current directory, which the core opens
+// the articles from, and run is true. A --magazine folder that cannot be entered
+// is a usage error, with --where too.
 Launch PrepareLaunch(const FrontEnd& front_end, int argc, const char* const* argv);
 
 // The full --help text: usage, options, keys, where the articles are looked for.

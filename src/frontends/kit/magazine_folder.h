@@ -1,6 +1,6 @@
 // Where the reader finds the article files. The core opens them by name in
-// the current directory, so a front end picks the folder before the core starts and
-// changes into it. Both front ends search the same way:
+// DOS's current directory, so a front end picks the folder before the core starts
+// and makes it that (platform/dos_files.h). Both front ends search the same way:
 //
 //   1. the folder given with --magazine DIR;
 //   2. else the current directory, when it holds the files;
@@ -39,7 +39,7 @@ struct MagazineSearch {
 
 struct MagazineFolder {
   MagazineSource source = MagazineSource::kNone;
-  // The folder to change into; empty for kNone.
+  // The folder the articles are read from; empty for kNone.
   std::filesystem::path path;
 };
 
