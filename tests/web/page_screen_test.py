@@ -105,8 +105,9 @@ class PageScreen(unittest.TestCase):
         canvas = self.canvas()
         self.assertIn(RED, canvas.cell_colours(2, 2))
         self.assertNotIn(RED, canvas.cell_colours(1, 2))
+        # The item's words, without the pointer that ends its bar.
         self.assertEqual(self.browser.eval("return document.getElementById('live').textContent"),
-                         'Interviews           \u25BA')
+                         'Interviews')
         self.assertEqual(self.browser.eval(
             "return document.getElementById('live').getAttribute('aria-live')"), 'polite')
         # The rows as text: code page 437 turned into Unicode.

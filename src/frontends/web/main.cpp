@@ -8,6 +8,7 @@
 #include "frontends/kit/run_reader.h"
 #include "frontends/web/model/held_song.h"
 #include "frontends/web/model/menu_colours.h"
+#include "frontends/web/model/viewer_header.h"
 #include "frontends/web/web_audio_output.h"
 #include "frontends/web/web_host.h"
 #include "music/streamed_sound_card.h"
@@ -17,7 +18,9 @@ int main() {
   // Where the page puts the articles before the program starts. Without it every
   // article shows as missing, as the reader does anywhere else.
   (void)::chdir("/magazine");
-  kvt8::web::WebHost host(kvt8::web::MenuHighlightAttributes(kvt8::data::Shipped().menu_tree));
+  const kvt8::data::ProgramData& data = kvt8::data::Shipped();
+  kvt8::web::WebHost host(kvt8::web::MenuHighlightAttributes(data.menu_tree),
+                          kvt8::web::ViewerHeader::FromData(data));
   kvt8::platform::Pc pc(host);
   kvt8::web::WebAudioOutput output;
   kvt8::music::StreamedSoundCard card(pc, output);

@@ -61,8 +61,8 @@ void ToRgba(std::span<const std::uint32_t> argb, std::vector<std::uint8_t>& rgba
 
 }  // namespace
 
-WebHost::WebHost(std::vector<std::uint8_t> highlight_attributes)
-    : narrator_(std::move(highlight_attributes)) {
+WebHost::WebHost(std::vector<std::uint8_t> highlight_attributes, ViewerHeader viewer)
+    : narrator_(std::move(highlight_attributes), std::move(viewer)) {
   current_host = this;
   PageInit();
 }

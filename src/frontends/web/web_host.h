@@ -28,6 +28,7 @@
 #include "frontends/web/model/page_key_policy.h"
 #include "frontends/web/model/page_keyboard.h"
 #include "frontends/web/model/screen_narrator.h"
+#include "frontends/web/model/viewer_header.h"
 #include "platform/host.h"
 
 namespace kvt8::web {
@@ -35,8 +36,8 @@ namespace kvt8::web {
 class WebHost final : public platform::Host {
  public:
   // Sets the page up (canvas, keys, fullscreen). `highlight_attributes` are the
-  // menus' bar colours, for the narrator.
-  explicit WebHost(std::vector<std::uint8_t> highlight_attributes);
+  // menus' bar colours and `viewer` the article viewer's header, for the narrator.
+  WebHost(std::vector<std::uint8_t> highlight_attributes, ViewerHeader viewer);
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;

@@ -38,7 +38,41 @@ void AppendLine(std::string& out, const std::string& line) {
   out += line;
 }
 
+// Code page 437's pictures: the pointers (10h, 11h, 1Eh, 1Fh), the shades, lines and
+// blocks (B0h to DFh) and the small square (FEh).
+bool IsPicture(std::uint8_t code) {
+  return code == 0x10 || code == 0x11 || code == 0x1E || code == 0x1F ||
+         (code >= 0xB0 && code <= 0xDF) || code == 0xFE;
+}
+
+bool HasLetterOrDigit(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto code = static_cast<std::uint8_t>(c);
+    return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
+           (code >= 'a' && code <= 'z') || (code >= 0x80 && code <= 0xA5);
+  });
+}
+
+// A line of an article's text window, in words; "blank" for one without any.
+std::string WindowLine(const screen::TextScreen& screen, int row) {
+  std::string text = RowText(screen, row);
+  for (char& c : text) {
+    if (IsPicture(static_cast<std::uint8_t>(c))) c = static_cast<char>(kBlank);
+  }
+  text = Trimmed(std::move(text));
+  return text.empty() ? "blank" : text;
+}
+
 }  // namespace
+
+std::string WordsOf(const std::string& cp437) {
+  std::string text = cp437;
+  for (char& c : text) {
+    if (IsPicture(static_cast<std::uint8_t>(c))) c = static_cast<char>(kBlank);
+  }
+  text = Trimmed(std::move(text));
+  return HasLetterOrDigit(text) ? text : std::string();
+}
 
 std::string RowText(const screen::TextScreen& screen, int row) {
   std::string text;
@@ -76,11 +110,62 @@ ScreenNarrator::Bar ScreenNarrator::FindBar(const screen::TextScreen& screen) co
   return found;
 }
 
+std::string ScreenNarrator::NarrateViewer(const screen::TextScreen& screen,
+                                          const HeaderFields& header) const {
+  const int top = viewer_->WindowTop(), bottom = viewer_->WindowBottom();
+  std::string said;
+  const bool opened =
+      !last_header_ || last_header_->title != header.title || last_header_->writer != header.writer;
+  if (opened) {
+    said = header.title;
+    if (!header.writer.empty()) said += ", by " + header.writer;
+    if (!header.line.empty()) said += ", line " + header.line + " of " + header.lines;
+    for (int row = top; row <= bottom; ++row) {
+      const std::string words = WordsOf(RowText(screen, row));
+      if (!words.empty()) AppendLine(said, words);
+    }
+    return said;
+  }
+  std::vector<std::string> before, after;
+  for (int row = top; row <= bottom; ++row) {
+    before.push_back(RowText(last_, row));
+    after.push_back(RowText(screen, row));
+  }
+  if (before == after) return said;  // the counter alone, or nothing
+  // A scroll by k lines: the window's rows moved up (down) by k, k new ones came in
+  // at the bottom (top). The smallest such k is the one taken.
+  const int height = bottom - top + 1;
+  for (int k = 1; k < height; ++k) {
+    const auto shift = static_cast<std::ptrdiff_t>(k);
+    if (std::equal(after.begin(), after.end() - shift, before.begin() + shift)) {
+      for (int row = bottom - k + 1; row <= bottom; ++row) {
+        AppendLine(said, WindowLine(screen, row));
+      }
+      return said;
+    }
+    if (std::equal(after.begin() + shift, after.end(), before.begin())) {
+      for (int row = top; row < top + k; ++row) AppendLine(said, WindowLine(screen, row));
+      return said;
+    }
+  }
+  for (int row = top; row <= bottom; ++row) {
+    const std::string& text = after[static_cast<std::size_t>(row - top)];
+    if (std::find(before.begin(), before.end(), text) != before.end()) continue;
+    const std::string words = WordsOf(text);
+    if (!words.empty()) AppendLine(said, words);
+  }
+  return said;
+}
+
 std::string ScreenNarrator::Narrate(const screen::TextScreen& screen) {
   std::string said;
   const Bar bar = FindBar(screen);
+  std::optional<HeaderFields> header;
+  if (viewer_) header = viewer_->Read(screen);
   if (bar.row >= 0 && bar != last_bar_) {
-    said = bar.text;
+    said = WordsOf(bar.text);
+  } else if (header) {
+    said = NarrateViewer(screen, *header);
   } else if (screen.bytes != last_.bytes) {
     std::vector<std::string> before;
     for (int row = 0; row < screen::kRows; ++row) before.push_back(RowText(last_, row));
@@ -89,10 +174,12 @@ std::string ScreenNarrator::Narrate(const screen::TextScreen& screen) {
       if (Trimmed(text).empty()) continue;
       if (std::find(before.begin(), before.end(), text) != before.end()) continue;
       if (!MostlyNew(before[static_cast<std::size_t>(row)], text)) continue;
-      AppendLine(said, Trimmed(std::move(text)));
+      const std::string words = WordsOf(text);
+      if (!words.empty()) AppendLine(said, words);
     }
   }
   last_bar_ = bar;
+  last_header_ = std::move(header);
   last_ = screen;
   return said;
 }
