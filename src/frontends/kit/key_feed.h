@@ -49,13 +49,20 @@ class KeyFeed {
   explicit KeyFeed(KeyMap key_map) : key_map_(key_map) {}
 
   // A press or a repeat of `key`.
-  void Press(const KeyId& key) {
+  void Press(const KeyId& key) { Press(key, key_map_(key)); }
+
+  // A press or a repeat of `key` that sends `bytes`, for a front end whose keys send
+  // what more than the key decides (its label in the user's layout, the modifiers).
+  // A repeat of a key that is down sends the make of the press that put it down, as
+  // a held key goes on sending its own code whatever changes meanwhile.
+  void Press(const KeyId& key, const KeyScanBytes& bytes) {
     if (Contains(withheld_, key)) return;
-    const KeyScanBytes bytes = key_map_(key);
-    if (bytes.make.Empty()) return;             // no such key on a PC
+    const auto held = Find(key);
+    const ScanBytes make = held != down_.end() ? held->make : bytes.make;
+    if (make.Empty()) return;                   // no such key on a PC
     if (queued_makes_ >= kQueuedMakes) return;  // the buffer is full
-    if (Find(key) == down_.end()) down_.push_back({key, bytes.brk});
-    queue_.push_back({bytes.make, key, false});
+    if (held == down_.end()) down_.push_back({key, bytes.make, bytes.brk});
+    queue_.push_back({make, key, false});
     ++queued_makes_;
   }
 
@@ -102,7 +109,8 @@ class KeyFeed {
  private:
   struct Held {
     KeyId key;
-    ScanBytes brk;  // what its release sends
+    ScanBytes make;  // what its press sent, and its repeats send
+    ScanBytes brk;   // what its release sends
   };
   struct Event {
     ScanBytes bytes;

@@ -57,7 +57,8 @@ struct Outcome {
   std::string down;
 };
 
-// `steps`, separated by spaces: +k a press or repeat of key k, -k its release, !k
+// `steps`, separated by spaces: +k a press or repeat of key k, ^k one that sends
+// what X's does (a front end that maps k by more than the key), -k its release, !k
 // the front end keeps k's press, * the keyboard lost, / the program takes every
 // batch queued so far. Whatever is left is taken at the end.
 Outcome Feed(const std::string& steps) {
@@ -78,6 +79,8 @@ Outcome Feed(const std::string& steps) {
       take_all();
     } else if (step[0] == '+') {
       feed.Press(step[1]);
+    } else if (step[0] == '^') {
+      feed.Press(step[1], TestKeys('x'));
     } else if (step[0] == '-') {
       feed.Release(step[1]);
     } else if (step[0] == '!') {
@@ -121,6 +124,12 @@ TEST(KeyFeed, EventsBecomeTheKeyboardsBytesAsAPcKeyboardSendsThem) {
       {"Shift is a key of its own", "+s +d -d -s", {{0x2A, 0xE0, 0x50}, {0xE0, 0xD0, 0xAA}}},
       {"a release never seen pressed sends nothing", "-d -x", {}},
       {"a repeat of a key never seen going down is a press", "+x -x", {{0x2D}, {0xAD}}},
+      {"a press that sends other bytes puts those down, and its release sends their break",
+       "^m -m",
+       {{0x2D}, {0xAD}}},
+      {"a held key's repeats send what its press sent, whatever they would send now",
+       "+m ^m -m",
+       {{0x32, 0x32}, {0xB2}}},
       {"a key no PC has sends nothing; Pause nothing on its release",
        "+w -w +p -p",
        {{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}}},
