@@ -460,6 +460,101 @@ TEST_F(Kvt8Window, HeldDownScrollsTheArticleUntilReleasedOrTheFocusGoes) {
   EXPECT_TRUE(ScreenHasText(menu, "Notes From The Sysop"));
 }
 
+std::size_t FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<std::size_t>(size);
+}
+
+// RMS of the 16-bit samples between two byte positions of the file (-1 for none).
+double RmsBetween(const std::string& path, std::size_t from, std::size_t to) {
+  from &= ~std::size_t{3};
+  to &= ~std::size_t{3};
+  if (to <= from) return -1;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes(to - from);
+  in.seekg(static_cast<std::streamoff>(from));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  double sum = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                  static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+    sum += static_cast<double>(sample) * sample;
+  }
+  return std::sqrt(sum / static_cast<double>(bytes.size() / 2));
+}
+
+// The reader's keys by the labels on them, under French and German layouts: xdotool
+// presses the key that carries each label (M, minus, equals or plus, Alt-Q or Alt-X).
+// The keys a US keyboard has in those places but that carry other labels (AZERTY's
+// comma where US has M, its parenthesis where US has minus, the German sharp s and
+// acute accent on the US minus and equals) do nothing, and neither does Alt with
+// the key labelled A, where US has Q. The music is heard in SDL's disk output.
+struct KeyboardLayout {
+  const char* name;
+  std::vector<std::string> other_labels;  // on the US places of M, minus and equals
+  const char* quieter;
+  const char* louder;
+  std::vector<std::string> not_leaving;
+  const char* leave;
+};
+
+void PrintTo(const KeyboardLayout& layout, std::ostream* out) { *out << layout.name; }
+
+class Kvt8WindowLayout : public Kvt8Window, public ::testing::WithParamInterface<KeyboardLayout> {};
+
+TEST_P(Kvt8WindowLayout, KeysActByTheirLabels) {
+  ASSERT_TRUE(testing::OnPath("setxkbmap")) << "needs setxkbmap (Debian's x11-xkb-utils)";
+  const KeyboardLayout& layout = GetParam();
+  ASSERT_TRUE(
+      testing::Succeeded(testing::RunCommand({"setxkbmap", layout.name}, server_->Display())));
+  WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+  ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+  const std::string audio = directory_ + "/audio.raw";
+  const auto wait = [](int ms) { std::this_thread::sleep_for(milliseconds(ms)); };
+  // 63 presses of a key, nine at a time: the keyboard's buffer holds 15.
+  const auto press_63 = [&](const std::string& key) {
+    for (int sent = 0; sent < 63; sent += 9) {
+      ASSERT_TRUE(reader.Xdotool({"key", key, key, key, key, key, key, key, key, key}));
+      wait(100);
+    }
+    wait(400);  // through the program, and the buffers before them played
+  };
+  const auto heard_over = [&](int ms) {
+    const std::size_t from = FileSize(audio);
+    wait(ms);
+    return RmsBetween(audio, from, FileSize(audio));
+  };
+  wait(500);
+  const double loud = heard_over(1000);
+  ASSERT_GT(loud, 1000.0) << "the song should be heard";
+  for (const std::string& key : layout.other_labels) press_63(key);
+  EXPECT_GT(heard_over(1000), loud / 3) << "a key of another label changed the music";
+  press_63(layout.quieter);
+  EXPECT_LT(heard_over(1000), loud / 10) << layout.quieter << " did not make it quieter";
+  press_63(layout.louder);
+  EXPECT_GT(heard_over(1000), loud / 3) << layout.louder << " did not make it louder";
+  ASSERT_TRUE(reader.Xdotool({"key", "m"}));
+  wait(500);
+  const std::size_t off_at = FileSize(audio);
+  wait(1000);
+  EXPECT_EQ(FileSize(audio), off_at) << "M did not switch the music off";
+  for (const std::string& key : layout.not_leaving) ASSERT_TRUE(reader.Xdotool({"key", key}));
+  wait(300);
+  EXPECT_FALSE(reader.Exited(milliseconds(0))) << "left on a key of another label";
+  ASSERT_TRUE(reader.Xdotool({"key", layout.leave}));
+  ExpectCleanEnd(kPatience);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrenchAndGerman, Kvt8WindowLayout,
+    ::testing::Values(
+        KeyboardLayout{"fr", {"comma", "parenright"}, "minus", "equal", {"alt+a"}, "alt+q"},
+        KeyboardLayout{"de", {"ssharp", "dead_acute"}, "minus", "plus", {}, "alt+x"}),
+    [](const ::testing::TestParamInfo<KeyboardLayout>& param) {
+      return std::string(param.param.name);
+    });
+
 TEST_F(Kvt8Window, ClosedByTheWindowManagerItEndsAtOnceWithTheCredits) {
   WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
   ASSERT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);

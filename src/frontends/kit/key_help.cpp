@@ -33,6 +33,12 @@ constexpr std::array<KeyHelpGroup, 3> kReaderKeys{{
     {"Viewer", kViewerKeys},
 }};
 
+// Before the groups, in every form: what a key's name means on any layout.
+constexpr std::string_view kLabelsNote =
+    "Keys are named by their labels in your layout: the key labelled M is M wherever "
+    "the layout puts it. A plus key of its own, as on German keyboards, counts as keypad "
+    "plus.";
+
 constexpr std::size_t kHelpColumns = 80;
 constexpr std::size_t kHelpIndent = 4;  // an entry's keys, under its group's name
 
@@ -95,7 +101,7 @@ std::string KeysForHelp(std::span<const KeyHelpGroup> extra) {
     }
   }
   const std::string continuation(kHelpIndent + width + 2, ' ');
-  std::string text = "Keys:\n";
+  std::string text = "Keys:\n" + Wrapped(kLabelsNote, "  ", "  ", kHelpColumns);
   for (const auto groups : {ReaderKeys(), extra}) {
     for (const KeyHelpGroup& group : groups) {
       text += "  " + std::string(group.name) + "\n";
@@ -110,7 +116,7 @@ std::string KeysForHelp(std::span<const KeyHelpGroup> extra) {
 }
 
 std::string KeysForMarkdown() {
-  std::string text;
+  std::string text = std::string(kLabelsNote) + "\n";
   for (const KeyHelpGroup& group : ReaderKeys()) {
     if (!text.empty()) text += "\n";
     text += "**" + std::string(group.name) + "**\n\n";
@@ -122,7 +128,7 @@ std::string KeysForMarkdown() {
 }
 
 std::string KeysForManPage() {
-  std::string text;
+  std::string text = ForTroff(kLabelsNote) + "\n";
   for (const KeyHelpGroup& group : ReaderKeys()) {
     text += ".SS " + ForTroff(group.name) + "\n";
     for (const KeyHelp& key : group.keys) {

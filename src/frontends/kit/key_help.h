@@ -24,15 +24,18 @@ struct KeyHelpGroup {
 // The reader's own keys, the same in every front end.
 std::span<const KeyHelpGroup> ReaderKeys();
 
-// For --help: each group's name, then one line per entry with the actions lined up
+// Each form opens with a note on the names: keys are named by their labels in the
+// user's layout.
+// For --help: the note, each group's name, then one line per entry with the actions lined up
 // in one column and wrapped to 80 columns; `extra` (a front end's own keys, such
 // as the window's Alt-Enter) comes last. Every line ends with a line break.
 std::string KeysForHelp(std::span<const KeyHelpGroup> extra = {});
 
-// For README.md: per group a line in bold and a list of its keys.
+// For README.md: the note, then per group a line in bold and a list of its keys.
 std::string KeysForMarkdown();
 
-// For the manual page: per group a .SS subsection and a .TP paragraph per entry.
+// For the manual page: the note, then per group a .SS subsection and a .TP paragraph
+// per entry.
 std::string KeysForManPage();
 
 // The markers around the generated text in README.md and in the manual page.

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "frontends/kit/key_labels.h"
 #include "platform/pc_keys.h"
 
 namespace kvt8::window {
@@ -171,6 +172,27 @@ ScanBytes BreakBytes(SDL_Scancode key) {
   if (key == SDL_SCANCODE_PRINTSCREEN) return Bytes(scan::kPrintScreenBreak);
   if (key == SDL_SCANCODE_PAUSE) return {};
   return Bytes(PcKeyOf(key), scan::kBreakBit);
+}
+
+kit::KeyScanBytes CodesForKey(SDL_Scancode key, char32_t label, bool shift_held) {
+  const PcKey place = PcKeyOf(key);
+  if (place.code == 0 || place.grey) return {MakeBytes(key), BreakBytes(key)};
+  const PcKey sent{kit::MakeCodeByLabel(place.code, label, shift_held)};
+  return {Bytes(sent, 0), Bytes(sent, scan::kBreakBit)};
+}
+
+char32_t LabelOf(SDL_Keycode keycode) {
+  if (keycode <= 0 || (keycode & SDLK_SCANCODE_MASK) != 0) return 0;
+  return static_cast<char32_t>(keycode);
+}
+
+ScanBytes WithAltAround(const ScanBytes& make) {
+  if (make.length == 0 || make.length + 2u > make.bytes.size()) return make;
+  ScanBytes out;
+  out.bytes[out.length++] = scan::kAlt;
+  for (std::uint8_t i = 0; i < make.length; ++i) out.bytes[out.length++] = make.bytes[i];
+  out.bytes[out.length++] = scan::BreakOf(scan::kAlt);
+  return out;
 }
 
 }  // namespace kvt8::window

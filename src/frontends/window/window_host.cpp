@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "frontends/kit/standard_output.h"
+#include "frontends/window/scancode_map.h"
 #include "frontends/window/x11_watch.h"
 
 namespace kvt8::window {
@@ -389,16 +390,29 @@ int SDLCALL WindowHost::FilterEvent(void* host, SDL_Event* event) {
 
 bool WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
+  // Taken for every key event, so that a press's label never goes to a later key.
+  const std::optional<char32_t> x11_label = x11::TakeKeyLabel();
   if (key.type == SDL_KEYUP) {
     keyboard_.Release(code);
     return false;
   }
+  const bool alt_held = (key.keysym.mod & KMOD_ALT) != 0;
   const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-  if (enter && key.repeat == 0 && (key.keysym.mod & KMOD_ALT) != 0) {
+  if (enter && key.repeat == 0 && alt_held) {
     keyboard_.Withhold(code);
     return true;
   }
-  keyboard_.Press(code);
+  kit::KeyScanBytes codes = CodesForKey(code, x11_label.value_or(LabelOf(key.keysym.sym)),
+                                        (key.keysym.mod & KMOD_SHIFT) != 0);
+  // Alt as a modifier state alone, with no Alt key down (a virtual keyboard's): the
+  // program sees Alt go down around the key, so that Alt-X and Alt-Q act as
+  // Alt-Enter does.
+  const bool alt_key = code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT;
+  if (alt_held && !alt_key && !keyboard_.IsDown(SDL_SCANCODE_LALT) &&
+      !keyboard_.IsDown(SDL_SCANCODE_RALT)) {
+    codes.make = WithAltAround(codes.make);
+  }
+  keyboard_.Press(code, codes);
   return false;
 }
 

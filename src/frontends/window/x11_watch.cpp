@@ -1,6 +1,7 @@
 #include "frontends/window/x11_watch.h"
 
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,16 @@ Display* g_display = nullptr;            // its connection (program's thread)
 std::bitset<256> g_keys_down;
 std::atomic<bool> g_destroyed{false};
 XErrorHandler g_previous_error_handler = nullptr;
+std::optional<char32_t> g_key_label;  // of the last event noted, if it was a press
+
+// The character a keysym stands for: Latin-1's are their own codes, and the rest of
+// Unicode is 0x1000000 above; 0 for the others (dead keys, function keys).
+char32_t CharacterOf(KeySym symbol) {
+  if ((symbol >= 0x20 && symbol <= 0x7E) || (symbol >= 0xA0 && symbol <= 0xFF))
+    return static_cast<char32_t>(symbol);
+  if (symbol >= 0x1000100 && symbol <= 0x110FFFF) return static_cast<char32_t>(symbol - 0x1000000);
+  return 0;
+}
 
 [[noreturn]] int OnConnectionLost(Display*) {
   // Async-signal-safe calls only: another thread may be in Xlib or in malloc.
@@ -89,6 +100,13 @@ void ThinKeyFlood() {
 void NoteEvent(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& event = message->msg.x11.event;
+  g_key_label.reset();
+  if (event.type == KeyPress && g_display != nullptr) {
+    const KeySym symbol =
+        XkbKeycodeToKeysym(g_display, static_cast<KeyCode>(event.xkey.keycode),
+                           static_cast<int>(XkbGroupForCoreState(event.xkey.state)), 0);
+    g_key_label = CharacterOf(symbol);
+  }
   if (event.type == KeyPress) g_keys_down[event.xkey.keycode & 0xFF] = true;
   if (event.type == KeyRelease) g_keys_down[event.xkey.keycode & 0xFF] = false;
   if (event.type == DestroyNotify && event.xdestroywindow.window == g_window.load())
@@ -96,5 +114,11 @@ void NoteEvent(const SDL_SysWMmsg* message) {
 }
 
 bool WindowDestroyed() { return g_destroyed.load(); }
+
+std::optional<char32_t> TakeKeyLabel() {
+  const std::optional<char32_t> label = g_key_label;
+  g_key_label.reset();
+  return label;
+}
 
 }  // namespace kvt8::window::x11

@@ -24,6 +24,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 namespace kvt8::window::x11 {
 
 // Installs Xlib's two handlers. Before SDL's video starts: SDL puts back the
@@ -37,6 +39,12 @@ bool WatchWindow(SDL_Window* window);
 void NoteEvent(const SDL_SysWMmsg* message);
 // The watched window has been destroyed by someone else.
 bool WindowDestroyed();
+// The character that the layout's symbol gives the key of the X key press NoteEvent
+// saw last, unshifted in the group in use (0 for a symbol of no character), if the
+// event SDL dispatched since was that press: SDL's own keycodes of the number row
+// are its digits in every layout, where the AZERTY minus is on the 6 key. Taken
+// once; program's thread.
+std::optional<char32_t> TakeKeyLabel();
 
 inline constexpr int kThinAbove = 256;
 inline constexpr int kPressesKept = 16;

@@ -230,5 +230,53 @@ TEST_F(ThroughTheBios, GreyAndKeypadKeysReachTheirCodes) {
   EXPECT_EQ(Take(), 0x1C0D);  // Enter (function 00h reports the keypad's as the main one)
 }
 
+// Keys of other layouts by the labels on them, as the BIOS then reads them: the
+// reader's key codes where the label is M, Q, X, minus, equals or plus, as on a US
+// keyboard, and nothing where a label the US keyboard lacks sits on its minus.
+TEST_F(ThroughTheBios, KeysByTheirLabelsGiveTheUsKeyCodes) {
+  struct Case {
+    const char* what;
+    SDL_Scancode key;
+    char32_t label;
+    bool shift;
+    bool alt_around;
+    std::optional<std::uint16_t> key_code;
+  };
+  const Case cases[] = {
+      {"AZERTY M", SDL_SCANCODE_SEMICOLON, U'm', false, false, 0x326D},
+      {"AZERTY comma, where US has M", SDL_SCANCODE_M, U',', false, false, 0x332C},
+      {"AZERTY Q with Alt as a modifier state alone", SDL_SCANCODE_A, U'q', false, true, 0x1000},
+      {"AZERTY A with Alt as a modifier state alone", SDL_SCANCODE_Q, U'a', false, true, 0x1E00},
+      {"X with Alt as a modifier state alone", SDL_SCANCODE_X, U'x', false, true, 0x2D00},
+      {"AZERTY minus, on the 6 key", SDL_SCANCODE_6, U'-', false, false, 0x0C2D},
+      {"German minus", SDL_SCANCODE_SLASH, U'-', false, false, 0x0C2D},
+      {"German plus", SDL_SCANCODE_RIGHTBRACKET, U'+', false, false, 0x4E2B},
+      {"German sharp s", SDL_SCANCODE_MINUS, U'\u00DF', false, false, std::nullopt},
+      {"the keypad's minus", SDL_SCANCODE_KP_MINUS, U'-', false, false, 0x4A2D},
+  };
+  for (const Case& c : cases) {
+    kit::KeyScanBytes codes = CodesForKey(c.key, c.label, c.shift);
+    if (c.alt_around) codes.make = WithAltAround(codes.make);
+    Send(codes.make);
+    Send(codes.brk);
+    EXPECT_EQ(Take(), c.key_code) << c.what;
+    EXPECT_FALSE(bios_.Shifts().alt) << c.what;
+  }
+}
+
+// Shift with the key labelled equals, or with the German plus (a star), is Shift with
+// the US equals: a plus sign, which the reader ignores, not its equals.
+TEST_F(ThroughTheBios, ShiftWithEqualsOrPlusIsThePlusSign) {
+  for (const auto& [key, label] :
+       {std::pair{SDL_SCANCODE_EQUALS, U'='}, std::pair{SDL_SCANCODE_RIGHTBRACKET, U'+'}}) {
+    Press(SDL_SCANCODE_LSHIFT);
+    const kit::KeyScanBytes codes = CodesForKey(key, label, true);
+    Send(codes.make);
+    Send(codes.brk);
+    Release(SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(Take(), 0x0D2B) << SDL_GetScancodeName(key);
+  }
+}
+
 }  // namespace
 }  // namespace kvt8::window

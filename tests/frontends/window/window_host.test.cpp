@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -54,8 +55,11 @@ class WindowHostTest : public ::testing::Test {
     }
   }
 
-  static void PushKey(Uint32 type, SDL_Scancode code, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+  // `label`: the layout's keycode for the key; by default what SDL's keymap has.
+  static void PushKey(Uint32 type, SDL_Scancode code, Uint16 mod = KMOD_NONE, Uint8 repeat = 0,
+                      std::optional<SDL_Keycode> label = std::nullopt) {
     SDL_Event event{};
+    event.key.keysym.sym = label.value_or(SDL_GetKeyFromScancode(code));
     event.type = type;
     event.key.type = type;
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -131,6 +135,40 @@ TEST_F(WindowHostTest, AltEnterIsTheWindowsOwnAndFocusLossLetsEverythingGo) {
   EXPECT_EQ(Take(), (std::vector<std::uint8_t>{0xE0, 0x51}));
   EXPECT_EQ(Take(), (std::vector<std::uint8_t>{0xE0, 0xD1, 0xB8}));
   EXPECT_TRUE(Take().empty());
+}
+
+// Keys go by their labels: an AZERTY M (right of L) is the M key, up and down; the
+// German plus key is keypad plus, and its release lets go of what its press sent
+// although Shift came down in between; the German sharp s on the US minus sends
+// nothing.
+TEST_F(WindowHostTest, KeysGoByTheirLabels) {
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_SEMICOLON, KMOD_NONE, 0, SDLK_m);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_SEMICOLON, KMOD_NONE, 0, SDLK_m);
+  EXPECT_EQ(Take(), (std::vector<std::uint8_t>{0x32}));
+  EXPECT_EQ(Take(), (std::vector<std::uint8_t>{0xB2}));
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHTBRACKET, KMOD_NONE, 0, SDLK_PLUS);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHTBRACKET, KMOD_LSHIFT, 1, SDLK_PLUS);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_RIGHTBRACKET, KMOD_LSHIFT, 0, SDLK_PLUS);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT);
+  EXPECT_EQ(Take(), (std::vector<std::uint8_t>{0x4E, 0x2A, 0x4E}));
+  EXPECT_EQ(Take(), (std::vector<std::uint8_t>{0xCE, 0xAA}));
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_MINUS, KMOD_NONE, 0, 0xDF);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_MINUS, KMOD_NONE, 0, 0xDF);
+  EXPECT_TRUE(Take().empty());
+}
+
+// Alt held as a modifier state alone (a virtual keyboard's, with no Alt key event):
+// Alt goes down and up around the key's make, so the BIOS reads Alt-X. With an Alt
+// key down nothing is added.
+TEST_F(WindowHostTest, AltFromTheModifierStateAloneCountsForTheKey) {
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_X, KMOD_LALT);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_X, KMOD_LALT);
+  EXPECT_EQ(Take(), (std::vector<std::uint8_t>{0x38, 0x2D, 0xB8}));
+  EXPECT_EQ(Take(), (std::vector<std::uint8_t>{0xAD}));
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RALT, KMOD_RALT);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_Q, KMOD_RALT);
+  EXPECT_EQ(Take(), (std::vector<std::uint8_t>{0xE0, 0x38, 0x10}));
 }
 
 TEST_F(WindowHostTest, AWaitEndsAtItsDeadlineOnAWakeOrWhenTheWindowIsClosed) {
