@@ -1,7 +1,7 @@
 // The exit pause follows the music's timer: 65 ticks at the song's rate while it
 // plays, at the standard rate once M has switched it off. The real program on the
 // headless PC (virtual clock), with the AdPlug player on a recording chip, and
-// the reader's sound card on a simulated audio device.
+// the reader's sound card on the kit's silent audio output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,8 @@
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
+#include "frontends/kit/silent_audio_output.h"
 #include "music/adplug_music_player.h"
-#include "music/audio_output.h"
 #include "music/recording_opl.h"
 #include "music/streamed_sound_card.h"
 #include "platform/pc_keys.h"
@@ -56,68 +56,20 @@ INSTANTIATE_TEST_SUITE_P(MusicOnAndOff, ExitPause,
                          ::testing::Values(PauseCase{false, 17045.0},   // about 0.93 s
                                            PauseCase{true, 65536.0}));  // about 3.57 s
 
-// An audio device beside a headless host, on its virtual clock and its one
-// thread: while the program waits, the device asks for a buffer every 1,024
-// frames, each buffer heard one buffer after it was asked for.
-class SimulatedOutput final : public AudioOutput {
- public:
-  explicit SimulatedOutput(std::size_t buffer_frames)
-      : frames_(buffer_frames), buffer_(2 * buffer_frames) {}
-
-  bool Open(std::uint32_t frames_per_second, AudioSource& source) override {
-    rate_ = frames_per_second;
-    source_ = &source;
-    return true;
-  }
-  void Start() override { started_ = true; }
-  void Close() override {
-    source_ = nullptr;
-    started_ = false;
-  }
-
-  // When the device asks next, if it plays.
-  std::optional<platform::Nanoseconds> NextCallback() const {
-    if (!started_) return std::nullopt;
-    return CallbackAt(callbacks_);
-  }
-  // Every buffer the device has asked for by `now`.
-  void Play(platform::Nanoseconds now) {
-    while (started_ && now >= CallbackAt(callbacks_)) {
-      source_->RenderAudio(buffer_.data(), frames_, CallbackAt(callbacks_) + CallbackAt(1));
-      ++callbacks_;
-    }
-  }
-
- private:
-  platform::Nanoseconds CallbackAt(std::uint64_t n) const {
-    return platform::Nanoseconds(static_cast<std::int64_t>(n * frames_ * 1'000'000'000 / rate_));
-  }
-
-  std::size_t frames_;
-  std::uint32_t rate_ = 1;
-  std::vector<std::int16_t> buffer_;
-  AudioSource* source_ = nullptr;
-  bool started_ = false;
-  std::uint64_t callbacks_ = 0;
-};
-
-// A headless host whose waits let the simulated device play.
+// A headless host whose waits let the kit's silent audio output play, on the
+// host's virtual clock and its one thread.
 class HostWithAudio final : public kvt8::testing::HeadlessHost {
  public:
-  explicit HostWithAudio(SimulatedOutput& output) : output_(output) {}
-
   bool WaitForInput(platform::ScanCodeSink& sink,
                     std::optional<platform::Nanoseconds> deadline) override {
     std::optional<platform::Nanoseconds> until = deadline;
-    if (const auto callback = output_.NextCallback())
-      until = until ? std::min(*until, *callback) : *callback;
+    if (const auto due = output.NextBufferDue()) until = until ? std::min(*until, *due) : *due;
     const bool got = HeadlessHost::WaitForInput(sink, until);
-    output_.Play(Now());
+    output.PlayDue(Now());
     return got;
   }
 
- private:
-  SimulatedOutput& output_;
+  kit::SilentAudioOutput output{*this};
 };
 
 // Alt-X at moments spread over one callback and one tick period: the pause, from
@@ -127,10 +79,9 @@ class ExitPauseOnTheStream : public ::testing::TestWithParam<int> {};
 
 TEST_P(ExitPauseOnTheStream, LastsSixtyFourToSixtyFivePeriodsOfTheSong) {
   constexpr std::uint32_t kRate = StreamedSoundCard::kRateHz;
-  SimulatedOutput output(1024);
-  HostWithAudio host(output);
+  HostWithAudio host;
   platform::Pc pc(host);
-  StreamedSoundCard card(pc, output);
+  StreamedSoundCard card(pc, host.output);
   frame::Program program(pc, data::Shipped(), card);
   const auto key_at = std::chrono::milliseconds(500) + std::chrono::microseconds(GetParam() * 1370);
   host.QueueBytes({kAlt, kX, kX | 0x80, kAlt | 0x80}, key_at);
