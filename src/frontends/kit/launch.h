@@ -9,20 +9,24 @@
 //   const kvt8::kit::Launch launch = kvt8::kit::PrepareLaunch(front_end, argc, argv);
 //   if (!launch.run) return launch.exit_code;
 //   ... open the host (else return kvt8::kit::CannotStart(front_end, why)) ...
-//   ... make the Pc and the sound card, kvt8::kit::RunReader (run_reader.h) ...
-//   return kvt8::kit::EndOfRun(front_end, launch, std::move(host), {exit_code});
+//   return kvt8::kit::RunOnHost(front_end, launch, std::move(host), [](MyHost& host) {
+//     ... make the Pc and the sound card, return kvt8::kit::RunReader (run_reader.h) ...
+//   });
 //
 // Runs on the main thread before any other thread starts (it sets DOS's current
 // directory, platform/dos_files.h). The process's working directory is left as the
 // user had it, so a path the user gives means what the user meant.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "frontends/kit/command_line.h"
+#include "frontends/kit/ended_by_signal.h"
 #include "frontends/kit/exit_codes.h"
 #include "frontends/kit/key_help.h"
 #include "frontends/kit/magazine_folder.h"
@@ -93,6 +97,26 @@ int EndOfRun(const FrontEnd& front_end, const Launch& launch, std::unique_ptr<Fr
   outcome.output_error = host->OutputError();
   host.reset();
   return EndOfRun(front_end, launch, outcome);
+}
+
+// A main from its open host on: `run(host)` runs the reader on the host (makes the
+// Pc, the sound card and its output, and returns RunReader's exit code), then
+// EndOfRun ends the process as the run ended. An EndedBySignal from the run ends it
+// by that signal; any other std::exception destroys the host first (the display
+// handed back, so the message lands on a sane screen) and is CannotStart's.
+template <typename FrontEndHost, typename Run>
+int RunOnHost(const FrontEnd& front_end, const Launch& launch, std::unique_ptr<FrontEndHost> host,
+              Run run) {
+  RunOutcome outcome;
+  try {
+    outcome.exit_code = run(*host);
+  } catch (const EndedBySignal& ended) {
+    outcome.signal_number = ended.signal_number;
+  } catch (const std::exception& e) {
+    host.reset();
+    return CannotStart(front_end, e.what());
+  }
+  return EndOfRun(front_end, launch, std::move(host), outcome);
 }
 
 }  // namespace kvt8::kit

@@ -39,21 +39,15 @@ int main(int argc, char** argv) {
     // wake event): the terminal is not touched yet.
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
-  kvt8::kit::RunOutcome outcome;
-  try {
-    kvt8::platform::Pc pc(*host);
-    // The machine's sound card. Without an audio output it answers as no card, and
-    // the reader runs silent. Opening an output may block: an ending signal still
-    // ends the reader meanwhile.
-    kvt8::sound::SdlAudioOutput output({&kvt8::terminal::SignalRelay::EnterBlockingCall,
-                                        &kvt8::terminal::SignalRelay::LeaveBlockingCall});
-    kvt8::music::StreamedSoundCard card(pc, output);
-    outcome.exit_code = kvt8::kit::RunReader(pc, card);
-  } catch (const kvt8::terminal::TerminatedBySignal& ended) {
-    outcome.signal_number = ended.signal_number;
-  } catch (const std::exception& e) {
-    host.reset();  // the terminal first, so the message lands on a sane screen
-    return kvt8::kit::CannotStart(kFrontEnd, e.what());
-  }
-  return kvt8::kit::EndOfRun(kFrontEnd, launch, std::move(host), outcome);
+  return kvt8::kit::RunOnHost(
+      kFrontEnd, launch, std::move(host), [](kvt8::terminal::TerminalHost& terminal) {
+        kvt8::platform::Pc pc(terminal);
+        // The machine's sound card. Without an audio output it answers as no card,
+        // and the reader runs silent. Opening an output may block: an ending signal
+        // still ends the reader meanwhile.
+        kvt8::sound::SdlAudioOutput output({&kvt8::terminal::SignalRelay::EnterBlockingCall,
+                                            &kvt8::terminal::SignalRelay::LeaveBlockingCall});
+        kvt8::music::StreamedSoundCard card(pc, output);
+        return kvt8::kit::RunReader(pc, card);
+      });
 }

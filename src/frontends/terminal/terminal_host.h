@@ -23,6 +23,7 @@
 
 #include "frontends/kit/charset.h"
 #include "frontends/kit/credits_output.h"
+#include "frontends/kit/ended_by_signal.h"
 #include "frontends/terminal/key_parser.h"
 #include "frontends/terminal/keyboard_model.h"
 #include "frontends/terminal/output_queue.h"
@@ -37,10 +38,8 @@ namespace kvt8::terminal {
 
 // Thrown out of WaitForInput when a signal (or the terminal hanging up) ends the
 // program. The terminal is handed back as the host is destroyed; main then lets the
-// signal take its default effect, so the exit status shows it.
-struct TerminatedBySignal {
-  int signal_number = 0;
-};
+// signal take its default effect, so the exit status shows it (kit::RunOnHost).
+using TerminatedBySignal = kit::EndedBySignal;
 
 struct TerminalHostOptions {
   ColourMode colours = ColourMode::kStandard16;

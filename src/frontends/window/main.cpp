@@ -64,20 +64,17 @@ int main(int argc, char** argv) {
   } catch (const kvt8::window::WindowUnavailable& e) {
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
-  kvt8::kit::RunOutcome outcome;
-  try {
-    kvt8::platform::Pc pc(*host);
-    // The machine's sound card. Without an audio output it answers as no card, and
-    // the reader runs silent.
-    kvt8::sound::SdlAudioOutput output;
-    kvt8::music::StreamedSoundCard card(pc, output);
-    outcome.exit_code = kvt8::kit::RunReader(pc, card);
-  } catch (const std::exception& e) {
-    host.reset();
-    return kvt8::kit::CannotStart(kFrontEnd, e.what());
-  }
-  // Destroying the host closes the window if it is still open.
-  const int exit_status = kvt8::kit::EndOfRun(kFrontEnd, launch, std::move(host), outcome);
+  const int exit_status = kvt8::kit::RunOnHost(kFrontEnd, launch, std::move(host),
+                                               [](kvt8::window::WindowHost& window) {
+                                                 kvt8::platform::Pc pc(window);
+                                                 // The machine's sound card. Without an audio
+                                                 // output it answers as no card, and the reader
+                                                 // runs silent.
+                                                 kvt8::sound::SdlAudioOutput output;
+                                                 kvt8::music::StreamedSoundCard card(pc, output);
+                                                 return kvt8::kit::RunReader(pc, card);
+                                               });
+  // The window is closed by now, with the host.
   SDL_Quit();
   return exit_status;
 }
