@@ -63,6 +63,11 @@ _NAMED_KEYS = {
     'NumpadAdd': ('+', '+', 107, 3), 'NumpadSubtract': ('-', '-', 109, 3),
     'NumpadMultiply': ('*', '*', 106, 3), 'NumpadDivide': ('/', '/', 111, 3),
     'Minus': ('-', '_', 189, 0), 'Equal': ('=', '+', 187, 0),
+    'BracketLeft': ('[', '{', 219, 0), 'BracketRight': (']', '}', 221, 0),
+    'Semicolon': (';', ':', 186, 0), 'Quote': ("'", '"', 222, 0),
+    'Backquote': ('`', '~', 192, 0), 'Backslash': ('\\', '|', 220, 0),
+    'Comma': (',', '<', 188, 0), 'Period': ('.', '>', 190, 0), 'Slash': ('/', '?', 191, 0),
+    'IntlBackslash': ('\\', '|', 226, 0),
 }
 _NAMED_KEYS.update({f'F{n}': (f'F{n}', None, 111 + n, 0) for n in range(1, 13)})
 _NAMED_KEYS.update({f'Key{c}': (c.lower(), c, ord(c), 0) for c in 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'})
@@ -309,13 +314,15 @@ class Browser:
 
     # --- keys ---
 
-    def key_down(self, code, repeat=False):
-        """A press (or, with repeat, a typematic repeat) of the physical key `code`."""
-        key, shifted, virtual, location = _NAMED_KEYS[code]
-        if key in _MODIFIER_BITS and not repeat:
-            self._held |= _MODIFIER_BITS[key]
-        if self._held & SHIFT and shifted is not None:
-            key = shifted
+    def key_down(self, code, repeat=False, key=None):
+        """A press (or, with repeat, a typematic repeat) of the physical key `code`;
+        `key`, when given, is what another layout has on it (an AZERTY M is
+        key_down('Semicolon', key='m'))."""
+        us_key, shifted, virtual, location = _NAMED_KEYS[code]
+        if us_key in _MODIFIER_BITS and not repeat:
+            self._held |= _MODIFIER_BITS[us_key]
+        if key is None:
+            key = shifted if self._held & SHIFT and shifted is not None else us_key
         event = dict(type='keyDown', code=code, key=key, windowsVirtualKeyCode=virtual,
                      nativeVirtualKeyCode=virtual, location=location, autoRepeat=repeat,
                      modifiers=self._held, isKeypad=location == 3)
@@ -328,24 +335,24 @@ class Browser:
             event['type'] = 'rawKeyDown'
         self.cdp('Input.dispatchKeyEvent', **event)
 
-    def key_up(self, code):
-        """The release of the physical key `code`."""
-        key, shifted, virtual, location = _NAMED_KEYS[code]
-        if key in _MODIFIER_BITS:
-            self._held &= ~_MODIFIER_BITS[key]
-        if self._held & SHIFT and shifted is not None:
-            key = shifted
+    def key_up(self, code, key=None):
+        """The release of the physical key `code` (with `key` as for key_down)."""
+        us_key, shifted, virtual, location = _NAMED_KEYS[code]
+        if us_key in _MODIFIER_BITS:
+            self._held &= ~_MODIFIER_BITS[us_key]
+        if key is None:
+            key = shifted if self._held & SHIFT and shifted is not None else us_key
         self.cdp('Input.dispatchKeyEvent', type='keyUp', code=code, key=key,
                  windowsVirtualKeyCode=virtual, nativeVirtualKeyCode=virtual,
                  location=location, modifiers=self._held, isKeypad=location == 3)
 
-    def press(self, code, *modifiers):
+    def press(self, code, *modifiers, key=None):
         """Modifiers down, a press and release of `code`, modifiers up:
-        press('KeyX', 'AltLeft') is Alt-X."""
+        press('KeyX', 'AltLeft') is Alt-X; `key` as for key_down."""
         for modifier in modifiers:
             self.key_down(modifier)
-        self.key_down(code)
-        self.key_up(code)
+        self.key_down(code, key=key)
+        self.key_up(code, key=key)
         for modifier in reversed(modifiers):
             self.key_up(modifier)
 

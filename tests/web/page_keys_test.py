@@ -1,7 +1,8 @@
 """The page and the browser's keys: the reader's keys have their default action
 prevented (the page neither scrolls nor navigates) and the browser's shortcuts keep
 theirs; Alt-Enter is the page's fullscreen switch and never reaches the reader; when
-the page loses the focus every held key is let go."""
+the page loses the focus every held key is let go; keys act by their labels in other
+layouts, where a key's `code` (its place) and `key` (its character) differ."""
 
 import time
 import unittest
@@ -87,6 +88,60 @@ class PageKeys(unittest.TestCase):
                 b.press('ArrowDown')
                 b.wait_for('window.kvt8.screenText !== ' + repr(top))
                 b.key_up('ArrowUp')  # the browser's own release comes later
+
+    def loudest_over(self, seconds):
+        """The loudest of the song's buffers played over the next `seconds`."""
+        loudest = 0.0
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            loudest = max(loudest, self.browser.eval('return window.kvt8.audioPeak'))
+            time.sleep(0.02)
+        return loudest
+
+    def press_63(self, code, key):
+        """63 presses, nine at a time: the keyboard's buffer holds 16."""
+        for _ in range(7):
+            for _ in range(9):
+                self.browser.press(code, key=key)
+            time.sleep(0.1)
+        time.sleep(0.4)  # through the program, and the buffers before them played
+
+    def test_keys_act_by_their_labels_in_french_and_german_layouts(self):
+        b = self.browser
+        b.click_canvas()
+        b.wait_for('window.kvt8.audioPeak > 0.02', timeout_s=10)
+        loud = self.loudest_over(1.5)
+        # AZERTY: the comma where US has M leaves the music on; the M right of L
+        # switches it off.
+        b.press('KeyM', key=',')
+        time.sleep(0.5)
+        self.assertEqual(b.eval('return window.kvt8.audioState'), 'running')
+        b.press('Semicolon', key='m')
+        b.wait_for("window.kvt8.audioState !== 'running'", timeout_s=5)
+        b.press('Semicolon', key='m')
+        b.wait_for("window.kvt8.audioState === 'running'", timeout_s=5)
+        # German: the sharp s and the dead acute on the US minus and equals change
+        # nothing; its minus (where US has slash) and its unshifted plus do.
+        self.press_63('Minus', 'ß')
+        self.press_63('Equal', 'Dead')
+        self.assertGreater(self.loudest_over(1.5), loud / 3, 'a key of another label')
+        self.press_63('Slash', '-')
+        self.assertLess(self.loudest_over(1.5), loud / 10, 'the German minus')
+        self.press_63('BracketRight', '+')
+        self.assertGreater(self.loudest_over(1.5), loud / 3, 'the German plus')
+        # AZERTY: Alt with the A where US has Q stays; Alt with its Q leaves. Both
+        # the M and that Alt-Q are kept from the browser as the reader's keys.
+        b.press('KeyQ', 'AltLeft', key='a')
+        time.sleep(0.5)
+        self.assertIsNone(b.eval('return window.kvt8.exitStatus'))
+        b.press('KeyA', 'AltLeft', key='q')
+        b.wait_for('window.kvt8.exitStatus === 0', timeout_s=10)
+        defaults = {(code, alt): prevented for code, alt, ctrl, prevented
+                    in b.eval('return window.kvt8Defaults')}
+        self.assertTrue(defaults[('Semicolon', False)])
+        self.assertTrue(defaults[('KeyA', True)])
+        self.assertTrue(defaults[('Slash', False)])
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "frontends/web/model/dom_key_codes.h"
 #include "frontends/web/model/page_text.h"
 
 namespace kvt8::web {
@@ -174,14 +175,18 @@ void WebHost::Finish(int exit_status) {
   PageFinish(exit_status, credits_.data(), static_cast<int>(credits_.size()));
 }
 
-PageKeyUse WebHost::KeyDown(std::string_view code, bool repeat, HeldModifiers held) {
-  const PageKeyUse use = UseOfKey(code, held);
+PageKeyUse WebHost::KeyDown(std::string_view code, bool repeat, HeldModifiers held,
+                            char32_t label) {
+  // The key is the US key of its label: what it sends, and whether the browser's
+  // default goes with it, are that key's.
+  const std::string_view acts_as = ActsAsCode(code, label, held.shift);
+  const PageKeyUse use = UseOfKey(acts_as, held);
   // Alt-Enter's press is the page's, with its repeats; the repeats of an Enter
   // that went down before Alt did stay the reader's, as in the window.
   if (use == PageKeyUse::kFullscreen && !repeat) {
     keyboard_.Withhold(std::string(code));
   } else {
-    keyboard_.Press(std::string(code));
+    keyboard_.Press(std::string(code), PageKeyboard::BytesOf(std::string(acts_as)));
   }
   return use;
 }
@@ -202,14 +207,16 @@ EMSCRIPTEN_KEEPALIVE char* kvt8_web_scratch() {
   return code;
 }
 
+// `label`: the code point of KeyboardEvent.key when that is one character, else 0.
 // Returns how the page treats the key: 0 the browser's, 1 the reader's, 2 the
 // fullscreen switch (page_key_policy.h).
 EMSCRIPTEN_KEEPALIVE int kvt8_web_key_down(const char* code, int repeat, int alt, int ctrl,
-                                           int meta) {
+                                           int meta, int shift, int label) {
   kvt8::web::WebHost* host = kvt8::web::WebHost::Current();
   if (host == nullptr) return 0;
   const kvt8::web::PageKeyUse use =
-      host->KeyDown(code, repeat != 0, {alt != 0, ctrl != 0, meta != 0});
+      host->KeyDown(code, repeat != 0, {alt != 0, ctrl != 0, meta != 0, shift != 0},
+                    label > 0 ? static_cast<char32_t>(label) : 0);
   switch (use) {
     case kvt8::web::PageKeyUse::kBrowser:
       return 0;

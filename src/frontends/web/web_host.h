@@ -62,7 +62,9 @@ class WebHost final : public platform::Host {
   void Finish(int exit_status);
 
   // --- From the page's event handlers ---
-  PageKeyUse KeyDown(std::string_view code, bool repeat, HeldModifiers held);
+  // A press or repeat of the key at `code` whose KeyboardEvent.key is `label` (its
+  // one character, 0 for none): it acts by its label (dom_key_codes.h ActsAsCode).
+  PageKeyUse KeyDown(std::string_view code, bool repeat, HeldModifiers held, char32_t label);
   void KeyUp(std::string_view code);
   // The page lost the keyboard (blur, tab hidden): every held key is let go.
   void KeyboardLost();

@@ -77,12 +77,21 @@ Module.kvt8Page = (() => {
     return scratch;
   }
 
+  // The character KeyboardEvent.key names, as a code point: 0 where it names none
+  // ("Dead", "Shift", "Unidentified"). Keys act by it in the user's layout.
+  function labelOf(key) {
+    if (typeof key !== 'string' || key.length === 0) return 0;
+    const first = key.codePointAt(0);
+    return key.length === String.fromCodePoint(first).length ? first : 0;
+  }
+
   function onKeyDown(event) {
     if (!started) return;
     if (event.code !== 'Escape') Module.kvt8Audio.gesture();
     if (ended) return;
     const use = Module._kvt8_web_key_down(codeIn(event.code), event.repeat ? 1 : 0,
-        event.altKey ? 1 : 0, event.ctrlKey ? 1 : 0, event.metaKey ? 1 : 0);
+        event.altKey ? 1 : 0, event.ctrlKey ? 1 : 0, event.metaKey ? 1 : 0,
+        event.shiftKey ? 1 : 0, labelOf(event.key));
     if (use !== 0) event.preventDefault();
     if (use === 2 && !event.repeat) toggleFullscreen();
     kvt8.lastKeyAt = performance.now();

@@ -57,5 +57,36 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Pause", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}}, KeyCase{"MetaLeft", {}, {}},
         KeyCase{"ContextMenu", {}, {}}, KeyCase{"AudioVolumeUp", {}, {}}, KeyCase{"", {}, {}}));
 
+// Keys by their labels, as the browser reports them under other layouts: `code` the
+// key's place, `key` its character.
+TEST(DomKeyLabels, AKeyActsAsTheUsKeyOfItsCharacter) {
+  struct Case {
+    const char* what;
+    const char* code;
+    char32_t key;
+    bool shift;
+    const char* acts_as;
+  };
+  const Case cases[] = {
+      {"AZERTY M", "Semicolon", U'm', false, "KeyM"},
+      {"AZERTY comma, where US has M", "KeyM", U',', false, "Comma"},
+      {"AZERTY A, where US has Q", "KeyQ", U'a', false, "KeyA"},
+      {"AZERTY Q", "KeyA", U'q', false, "KeyQ"},
+      {"AZERTY minus, on the 6 key", "Digit6", U'-', false, "Minus"},
+      {"German minus", "Slash", U'-', false, "Minus"},
+      {"German plus", "BracketRight", U'+', false, "NumpadAdd"},
+      {"US Shift with equals", "Equal", U'+', true, "Equal"},
+      {"German sharp s, where US has minus", "Minus", U'\u00DF', false, ""},
+      {"a dead key where US has equals", "Equal", 0, false, ""},
+      {"a capital M", "KeyM", U'M', true, "KeyM"},
+      {"the keypad's minus", "NumpadSubtract", U'-', false, "NumpadSubtract"},
+      {"grey Enter", "NumpadEnter", 0, false, "NumpadEnter"},
+      {"a key no PC has", "MetaLeft", 0, false, "MetaLeft"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ActsAsCode(c.code, c.key, c.shift), c.acts_as) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kvt8::web

@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "frontends/kit/key_labels.h"
 #include "platform/pc_keys.h"
 
 namespace kvt8::web {
@@ -160,6 +161,17 @@ ScanBytes MakeBytesForCode(std::string_view code) {
   if (code == "Pause") return Bytes(scan::kPauseMake);
   const CodeKey* key = Find(code);
   return key == nullptr ? ScanBytes{} : KeyBytes(*key, false);
+}
+
+std::string_view ActsAsCode(std::string_view code, char32_t label, bool shift_held) {
+  const CodeKey* key = Find(code);
+  if (key == nullptr || key->block == Block::kGrey) return code;
+  const std::uint8_t sent = kit::MakeCodeByLabel(key->scan_code, label, shift_held);
+  if (sent == key->scan_code) return code;
+  const auto us_key = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const CodeKey& k) {
+    return k.block == Block::kMain && k.scan_code == sent;
+  });
+  return sent == 0 || us_key == std::end(kKeys) ? std::string_view() : us_key->code;
 }
 
 ScanBytes BreakBytesForCode(std::string_view code) {

@@ -12,6 +12,7 @@ struct HeldModifiers {
   bool alt = false;
   bool ctrl = false;
   bool meta = false;  // the Windows or Command key
+  bool shift = false;
 };
 
 enum class PageKeyUse {
