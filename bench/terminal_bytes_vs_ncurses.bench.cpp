@@ -1,9 +1,7 @@
 // Bytes sent to the terminal for the reader's own screens, kvt8's renderer against
 // ncurses drawing the same cells in the same colours (idlok on, so it may use
-// scroll regions too). The screens come from the real program on the headless PC,
-// in the magazine folder: the first frame, one Down in the main menu, opening the
-// "Interviews" submenu, opening its first article, one grey Down, one PgDn, and
-// leaving the viewer. Each row reports both byte counts and their ratio
+// scroll regions too). The screens are the scripted session's steps
+// (support/reader_screens.h). Each row reports both byte counts and their ratio
 // (kvt8 / ncurses).
 //
 // kvt8 renders with what the terminal type's terminfo entry says the terminal can
@@ -25,100 +23,30 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "../tests/support/vterm_screen.h"
-#include "data/shipped_data.h"
-#include "frame/program.h"
+#include "frontends/kit/ansi_palette.h"
 #include "frontends/kit/cp437.h"
-#include "frontends/terminal/palette.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "frontends/terminal/terminfo_capabilities.h"
-#include "music/music_player.h"
-#include "platform/pc.h"
-#include "platform/pc_keys.h"
-#include "support/headless_host.h"
-#include "viewer/viewer.h"
+#include "support/reader_screens.h"
 
 namespace {
 
+using kvt8::kit::ColourMode;
 using kvt8::screen::TextScreen;
-using kvt8::terminal::ColourMode;
-using std::chrono::milliseconds;
 
-constexpr const char* kStepNames[] = {"first frame",     "Down in the menu", "open a submenu",
-                                      "open the viewer", "grey Down",        "PgDn",
-                                      "leave the viewer"};
-constexpr int kSteps = 7;
-
-// The headless host, keeping the screen shown just before each key arrives.
-class SnapshotHost final : public kvt8::testing::HeadlessHost {
- public:
-  std::vector<TextScreen>& Snapshots() { return snapshots_; }
-
-  bool WaitForInput(kvt8::platform::ScanCodeSink& sink,
-                    std::optional<kvt8::platform::Nanoseconds> deadline) override {
-    const TextScreen before = Shown();
-    const bool delivered = HeadlessHost::WaitForInput(sink, deadline);
-    if (delivered) snapshots_.push_back(before);
-    return delivered;
-  }
-
- private:
-  std::vector<TextScreen> snapshots_;
-};
-
-std::vector<TextScreen> ReaderScreens() {
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(KVT8_SOURCE_DIR "/magazine");
-  SnapshotHost host;
-  kvt8::platform::Pc pc(host);
-  kvt8::music::NoSoundCard no_card;
-  kvt8::viewer::Viewer viewer(pc, kvt8::data::Shipped());
-  kvt8::frame::Program program(pc, kvt8::data::Shipped(), no_card, &viewer);
-  using kvt8::platform::scan::kDown, kvt8::platform::scan::kEnter, kvt8::platform::scan::kEsc,
-      kvt8::platform::scan::kPageDown;
-  auto& keys = host;
-  keys.QueueKeyPress(kDown, true, milliseconds(300));
-  keys.QueueKeyPress(kEnter, false, milliseconds(300));
-  keys.QueueKeyPress(kEnter, false, milliseconds(300));
-  keys.QueueKeyPress(kDown, true, milliseconds(500));
-  keys.QueueKeyPress(kPageDown, true, milliseconds(300));
-  keys.QueueKeyPress(kEsc, false, milliseconds(300));
-  try {
-    program.Run();
-  } catch (const kvt8::testing::ScriptExhausted&) {
-  }
-  std::filesystem::current_path(previous);
-  std::vector<TextScreen> screens = host.Snapshots();
-  screens.push_back(host.Shown());
-  if (screens.size() != kSteps)
-    throw std::runtime_error("the scripted session did not give seven screens");
-  return screens;
-}
-
-const std::vector<TextScreen>& Screens() {
-  static const std::vector<TextScreen> screens = ReaderScreens();
-  return screens;
-}
-
-// What each step sent to the terminal.
-using Outputs = std::vector<std::string>;
+using kvt8::bench::kStepNames;
+using kvt8::bench::Outputs;
+using kvt8::bench::Screens;
 
 Outputs Kvt8Output(ColourMode mode, const char* term) {
   const auto capabilities = kvt8::terminal::CapabilitiesFromTerminfo(term);
   if (!capabilities) throw std::runtime_error(std::string("no terminfo entry for ") + term);
-  kvt8::terminal::ScreenRenderer renderer(mode, kvt8::kit::Charset::kUtf8, *capabilities);
-  Outputs outputs;
-  for (const TextScreen& s : Screens()) {
-    std::string out;
-    renderer.Render(s, out);
-    outputs.push_back(out);
-  }
-  return outputs;
+  return kvt8::bench::RendererOutput({mode, kvt8::kit::Charset::kUtf8, *capabilities});
 }
 
 // Feeds `setup`, then each step's output, to an emulated 80x25 terminal; returns
@@ -144,8 +72,8 @@ std::vector<int> WrongCells(const std::string& setup, const Outputs& outputs, bo
         const char32_t glyph = kvt8::kit::kCp437ToUnicode[s.CharacterAt(row, column)];
         const int attribute = s.AttributeAt(row, column);
         auto is = [&](int index, std::uint8_t r, std::uint8_t g, std::uint8_t b, int colour) {
-          if (!true_colour) return index == (colour & 8) + kvt8::terminal::AnsiColourOf(colour);
-          const auto& c = kvt8::terminal::kVgaPalette[static_cast<std::size_t>(colour)];
+          if (!true_colour) return index == (colour & 8) + kvt8::kit::AnsiColourOf(colour);
+          const auto& c = kvt8::kit::kVgaPalette[static_cast<std::size_t>(colour)];
           return r == c.red && g == c.green && b == c.blue;
         };
         const bool ok = cell.character == glyph &&
@@ -192,13 +120,13 @@ Outputs NcursesOutput(const char* term, bool true_colour, std::string& setup) {
     const int fg = attribute & 0x0F, bg = (attribute >> 4) & 7;
     if (true_colour) {
       auto rgb = [](int colour) {
-        const auto& c = kvt8::terminal::kVgaPalette[static_cast<std::size_t>(colour)];
+        const auto& c = kvt8::kit::kVgaPalette[static_cast<std::size_t>(colour)];
         return c.red << 16 | c.green << 8 | c.blue;
       };
       init_extended_pair(attribute + 1, rgb(fg), rgb(bg));
     } else {
-      init_extended_pair(attribute + 1, (fg & 8) + kvt8::terminal::AnsiColourOf(fg),
-                         kvt8::terminal::AnsiColourOf(bg));
+      init_extended_pair(attribute + 1, (fg & 8) + kvt8::kit::AnsiColourOf(fg),
+                         kvt8::kit::AnsiColourOf(bg));
     }
   }
   refresh();  // ncurses's own start: not counted
@@ -258,7 +186,7 @@ void BytesAgainstNcurses(benchmark::State& state) {
   state.SetLabel(std::string(t.term) + ": " + kStepNames[step]);
 }
 BENCHMARK(BytesAgainstNcurses)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{0, 1, 2, 3}, benchmark::CreateDenseRange(0, kvt8::bench::kSteps - 1, 1)})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -11,9 +11,9 @@
 
 namespace {
 
+using kvt8::kit::ColourMode;
 using kvt8::screen::OffsetOf;
 using kvt8::screen::TextScreen;
-using kvt8::terminal::ColourMode;
 using kvt8::terminal::ScreenRenderer;
 
 TextScreen Busy() {
@@ -28,7 +28,7 @@ TextScreen Busy() {
 }
 
 void FullRepaint(benchmark::State& state) {
-  ScreenRenderer renderer(static_cast<ColourMode>(state.range(0)));
+  ScreenRenderer renderer(state.range(0) == 0 ? ColourMode::kStandard16 : ColourMode::kTrueColour);
   const TextScreen s = Busy();
   std::string out;
   for (auto _ : state) {

@@ -1,9 +1,10 @@
-// kvt8 inside real GNU screen (TERM=screen: no bce, 8 colours), screen itself in a
-// tmux pane, against kvt8 straight in a tmux pane of the same size: the main menu,
-// a submenu and an article must show the same, cell for cell (character,
-// foreground and background). Both panes are read back with tmux's capture-pane
-// and the captures turned into cells by libvterm; a bold foreground of one of the
-// eight colours is its bright one, as an 8-colour terminal shows it.
+// kvt8 inside real GNU screen (TERM=screen: no bce, 8 colours in the entry), screen
+// itself in a tmux pane, against kvt8 straight in a tmux pane of the same size: the
+// main menu, a submenu and an article must show the same, cell for cell (character,
+// foreground, background and bold). Both panes are read back with tmux's
+// capture-pane and the captures turned into cells by libvterm, a terminal model
+// that does not show bold as bright: the bright colours must come as colours (SGR
+// 90 to 97, which screen passes on), not as bold.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,31 +115,42 @@ class TmuxPane {
   std::filesystem::path folder_;
 };
 
-// The colour a cell's foreground shows: bold makes one of the eight bright.
-int ShownForeground(const testing::VtermScreen::Cell& cell) {
-  return cell.bold && cell.foreground_index >= 0 && cell.foreground_index < 8
-             ? cell.foreground_index + 8
-             : cell.foreground_index;
-}
-
 // Cells that differ between the two panes; the first few are reported.
 int DifferingCells(const testing::VtermScreen& in_screen, const testing::VtermScreen& direct) {
   int differing = 0;
   for (int row = 0; row < 25; ++row) {
     for (int column = 0; column < 80; ++column) {
       const auto a = in_screen.At(row, column), b = direct.At(row, column);
-      const bool same = a.character == b.character && a.background_index == b.background_index &&
-                        (b.character == U' ' || ShownForeground(a) == ShownForeground(b));
+      const bool same =
+          a.character == b.character && a.background_index == b.background_index &&
+          (b.character == U' ' || (a.foreground_index == b.foreground_index && a.bold == b.bold));
       if (!same && ++differing <= 5) {
         ADD_FAILURE() << "row " << row << " column " << column << ": in screen U+" << std::hex
                       << static_cast<std::uint32_t>(a.character) << std::dec << " fg "
-                      << ShownForeground(a) << " bg " << a.background_index << ", directly U+"
-                      << std::hex << static_cast<std::uint32_t>(b.character) << std::dec << " fg "
-                      << ShownForeground(b) << " bg " << b.background_index;
+                      << a.foreground_index << (a.bold ? " bold" : "") << " bg "
+                      << a.background_index << ", directly U+" << std::hex
+                      << static_cast<std::uint32_t>(b.character) << std::dec << " fg "
+                      << b.foreground_index << (b.bold ? " bold" : "") << " bg "
+                      << b.background_index;
       }
     }
   }
   return differing;
+}
+
+// The main menu's items that are not highlighted (rows 2 to 7, bright cyan on
+// cyan): cells whose foreground is not bright cyan as a colour of its own.
+int ItemCellsNotBrightCyan(const testing::VtermScreen& pane) {
+  constexpr int kBrightCyan = 14;
+  int wrong = 0;
+  for (int row = 2; row <= 7; ++row) {
+    for (int column = 2; column <= 10; ++column) {
+      const auto cell = pane.At(row, column);
+      if (cell.character == U' ') continue;
+      if (cell.foreground_index != kBrightCyan || cell.bold) ++wrong;
+    }
+  }
+  return wrong;
 }
 
 TEST(Kvt8InGnuScreen, ShowsTheMenusAndAnArticleAsTheyAreShownStraightInTmux) {
@@ -162,6 +174,9 @@ TEST(Kvt8InGnuScreen, ShowsTheMenusAndAnArticleAsTheyAreShownStraightInTmux) {
     ASSERT_TRUE(direct.WaitFor(step.shown)) << direct.Raw();
     ASSERT_TRUE(in_screen.WaitFor(step.shown)) << in_screen.Raw();
     EXPECT_EQ(DifferingCells(*in_screen.Capture(), *direct.Capture()), 0);
+    if (step.keys[0] == '\0') {
+      EXPECT_EQ(ItemCellsNotBrightCyan(*in_screen.Capture()), 0);
+    }
   }
 }
 

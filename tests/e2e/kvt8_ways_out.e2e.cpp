@@ -87,6 +87,85 @@ INSTANTIATE_TEST_SUITE_P(AnyThatEndsAProcess, EndingSignal,
                                            SIGXFSZ, SIGSYS, SIGTRAP, SIGIO, SIGPWR, SIGSTKFLT),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
+// The viewer scrolls inside a scroll region, which stays set between frames: every
+// way out of it, a suspend too, leaves the whole screen as the region (a line feed
+// on row 23 moves the cursor down instead of scrolling rows 3 to 23).
+bool WholeScreenIsTheScrollRegion(PtyTerminal& t) {
+  t.Screen().Feed("\x1b[23;1H\n");
+  return t.Screen().Cursor().row == 23;
+}
+
+bool InTheViewerAfterTwoLines(PtyTerminal& t) {
+  return t.Screen().AltScreen() && t.Screen().Text(0, 2, 9) == "Article :" &&
+         t.Screen().Text(0, 68, 5) == "    2";
+}
+
+enum class WayOut { kAltX, kSigterm, kSigsegv, kSuspend };
+
+class WayOutOfTheViewer : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(WayOutOfTheViewer, LeavesTheWholeScreenAsTheScrollRegion) {
+  NoCoreFiles();
+  PtyTerminal t(testing::ReaderProgram());
+  const termios before = FreshPtyModes();
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
+  t.Send("\r");
+  ASSERT_TRUE(
+      t.WaitFor([&] { return BarOn(t, 1) && t.Screen().At(2, 31).character != U' '; }, kPatience));
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Text(0, 2, 9) == "Article :"; }, kPatience));
+  t.Send("\x1b[B\x1b[B");
+  ASSERT_TRUE(t.WaitFor([&] { return InTheViewerAfterTwoLines(t); }, kPatience));
+  switch (GetParam()) {
+    case WayOut::kAltX:
+      t.Send("\x1b");
+      ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
+      t.Send("\x1bx");
+      break;
+    case WayOut::kSigterm:
+      ::kill(t.Pid(), SIGTERM);
+      break;
+    case WayOut::kSigsegv:
+      ::kill(t.Pid(), SIGSEGV);
+      break;
+    case WayOut::kSuspend: {
+      // A process on a pty of its own is never stopped (its group is orphaned): the
+      // reader hands the terminal back and takes it again at once, so the bytes
+      // show it.
+      const std::size_t before_suspend = t.Output().size();
+      ::kill(t.Pid(), SIGTSTP);
+      ASSERT_TRUE(t.WaitFor(
+          [&] { return t.Output().find("\x1b[?1049h", before_suspend) != std::string::npos; },
+          kPatience));
+      const std::string handed_back = t.Output().substr(before_suspend);
+      const std::size_t main_screen = handed_back.find("\x1b[?1049l");
+      ASSERT_NE(main_screen, std::string::npos) << "not handed back on suspend";
+      EXPECT_NE(handed_back.substr(0, main_screen).find("\x1b[r"), std::string::npos)
+          << "the region not reset on suspend";
+      ASSERT_TRUE(t.WaitFor([&] { return InTheViewerAfterTwoLines(t); }, kPatience));
+      t.Send("\x1b[B");  // a scroll after the resume sets the region again
+      ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Text(0, 68, 5) == "    3"; }, kPatience));
+      ::kill(t.Pid(), SIGTERM);
+      break;
+    }
+  }
+  const auto status = t.WaitExit(milliseconds(10'000));
+  ASSERT_TRUE(status.has_value());
+  t.Drain();
+  ExpectTerminalHandedBack(t, before);
+  EXPECT_TRUE(WholeScreenIsTheScrollRegion(t));
+}
+
+std::string WayOutName(const ::testing::TestParamInfo<WayOut>& way) {
+  constexpr const char* kNames[] = {"AltX", "Sigterm", "Sigsegv", "Suspend"};
+  return kNames[static_cast<int>(way.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, WayOutOfTheViewer,
+                         ::testing::Values(WayOut::kAltX, WayOut::kSigterm, WayOut::kSigsegv,
+                                           WayOut::kSuspend),
+                         WayOutName);
+
 TEST(BrokenPipe, ASigpipeIsIgnored) {
   PtyTerminal t(testing::ReaderProgram());
   ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));

@@ -20,6 +20,7 @@ class VtermScreen {
     std::uint8_t fg_red = 0, fg_green = 0, fg_blue = 0;
     std::uint8_t bg_red = 0, bg_green = 0, bg_blue = 0;
     bool bold = false;
+    bool reverse = false;
   };
 
   // `utf8` off: bytes are single characters, as on a terminal in a locale that is
@@ -55,6 +56,7 @@ class VtermScreen {
     Cell out;
     out.character = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
     out.bold = c.attrs.bold != 0;
+    out.reverse = c.attrs.reverse != 0;
     if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg))
       out.foreground_index = c.fg.indexed.idx;
     if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg))

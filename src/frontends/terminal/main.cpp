@@ -10,14 +10,17 @@
 #include "frontends/kit/run_reader.h"
 #include "frontends/sound/sdl_audio_output.h"
 #include "frontends/terminal/terminal_host.h"
+#include "frontends/terminal/terminal_setup.h"
 #include "music/streamed_sound_card.h"
 #include "platform/pc.h"
 
 namespace {
 
 // The terminal's own command-line options.
-constexpr std::array<kvt8::kit::OptionSpec, 1> kTerminalOptions{{
+constexpr std::array<kvt8::kit::OptionSpec, 2> kTerminalOptions{{
     {"utf8", "", "write UTF-8 whatever the locale's character set", nullptr},
+    {"colors", "16|256|24bit", "the colours to write, whatever TERM says (or KVT8_COLORS)",
+     &kvt8::terminal::IsColourModeName},
 }};
 
 constexpr kvt8::kit::FrontEnd kFrontEnd{
@@ -33,10 +36,11 @@ int main(int argc, char** argv) {
   if (!launch.run) return launch.exit_code;
   std::unique_ptr<kvt8::terminal::TerminalHost> host;
   try {
-    host = kvt8::terminal::OpenTerminalHost(launch.command_line.Has("utf8"));
+    host = kvt8::terminal::OpenTerminalHost(launch.command_line.Has("utf8"),
+                                            launch.command_line.Value("colors"));
   } catch (const std::exception& e) {
-    // No terminal, or none of what the host needs beside it (the signal pipe, the
-    // wake event): the terminal is not touched yet.
+    // No terminal, one that cannot place the cursor, or none of what the host needs
+    // beside it (the signal pipe, the wake event): the terminal is not touched yet.
     return kvt8::kit::CannotStart(kFrontEnd, e.what());
   }
   return kvt8::kit::RunOnHost(

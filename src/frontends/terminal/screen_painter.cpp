@@ -19,22 +19,45 @@ std::size_t NumberLength(int value) {
 
 }  // namespace
 
+Painter::Painter(const Placement& placement, const Style& style, int border, Known& known,
+                 const Looks& want, std::string& out)
+    : p_(placement), style_(style), caps_(style.capabilities), k_(known), want_(want), out_(out) {
+  if (style.colours == kit::ColourMode::kMonochrome) {
+    margin_background_ = margin_colour_ = kit::MonochromeBackground(border);
+  } else {
+    margin_background_ = border;
+    margin_colour_ = border < 8 ? border : -1;
+  }
+}
+
+int Painter::EraseBackground(int wanted) const {
+  if (style_.colours == kit::ColourMode::kMonochrome) return 0;
+  return caps_.background_colour_erase ? wanted : -1;
+}
+
 void Painter::Clear(int background) {
+  // Where the region is not known, ESC [r makes it the whole terminal again.
+  if (k_.region_top < 0) {
+    out_ += "\x1b[r";
+    k_.region_top = 0;
+    k_.region_bottom = p_.terminal_rows - 1;
+  }
   // ESC [H ESC [J: home, then erase to the end of the display (home and ed, which
   // every terminal type has); in the current background where it erases in colour.
-  if (caps_.background_colour_erase) SetColours(-1, background);
+  const int erase = EraseBackground(background);
+  if (erase >= 0) SetColours(-1, erase);
   out_ += "\x1b[H\x1b[J";
   k_.row = 0;
   k_.column = 0;
-  std::fill(k_.cells.begin(), k_.cells.end(), Erased(background));
-  // Without bce the margin was erased in the terminal's own colour: painted again.
-  if (!caps_.background_colour_erase && p_.HasMargin()) PaintMargin();
+  std::fill(k_.cells.begin(), k_.cells.end(), erase >= 0 ? BlankIn(erase) : kNoScreenCell);
+  // Where the margin was erased in another colour than the border's: painted again.
+  if (erase != margin_background_ && p_.HasMargin()) PaintMargin();
 }
 
 void Painter::PaintMargin(int first, int end) {
   if (end < 0) end = p_.terminal_rows;
-  SetColours(-1, border_);
-  const bool erase = caps_.background_colour_erase && caps_.erase_to_line_end;
+  SetColours(-1, margin_background_);
+  const bool erase = caps_.erase_to_line_end && ErasesTo(margin_background_);
   const int bottom = p_.top + p_.rows;
   for (int row = first; row < end; ++row) {
     if (row < p_.top || row >= bottom) {
@@ -67,15 +90,20 @@ void Painter::PaintMargin(int first, int end) {
 }
 
 void Painter::Scroll(int first, int last, int shift, int background) {
-  if (caps_.background_colour_erase) SetColours(-1, background);
+  const int erase = EraseBackground(background);
+  if (erase >= 0) SetColours(-1, erase);
   const int region_top = p_.top + first, region_bottom = p_.top + last;
-  const bool whole_terminal = region_top == 0 && region_bottom == p_.terminal_rows - 1;
-  if (!whole_terminal) {
+  if (k_.region_top != region_top || k_.region_bottom != region_bottom) {
+    const bool whole_terminal = region_top == 0 && region_bottom == p_.terminal_rows - 1;
     out_ += "\x1b[";  // csr
-    AppendNumber(out_, region_top + 1);
-    out_ += ';';
-    AppendNumber(out_, region_bottom + 1);
+    if (!whole_terminal) {
+      AppendNumber(out_, region_top + 1);
+      out_ += ';';
+      AppendNumber(out_, region_bottom + 1);
+    }
     out_ += 'r';
+    k_.region_top = region_top;
+    k_.region_bottom = region_bottom;
     // Setting the region homes the cursor on most terminals.
     k_.row = k_.column = -1;
   }
@@ -83,16 +111,13 @@ void Painter::Scroll(int first, int last, int shift, int background) {
   if (caps_.scroll_by_count) {
     out_ += "\x1b[";  // indn, rin
     if (count > 1) AppendNumber(out_, count);
-    out_ += shift > 0 ? 'S' : 'T';
+    out_ += shift > 0 ? 'S' : 'T';  // the cursor stays where it was
   } else {
-    // ind at the region's bottom row, ri at its top.
+    // ind at the region's bottom row, ri at its top: the cursor stays there.
     MoveToTerminal(shift > 0 ? region_bottom : region_top, 0);
     for (int i = 0; i < count; ++i) out_ += shift > 0 ? "\n" : "\x1bM";
   }
-  if (!whole_terminal) out_ += "\x1b[r";
-  // Resetting the region homes the cursor on most terminals.
-  k_.row = k_.column = -1;
-  const Look erased = Erased(background);
+  const Look erased = erase >= 0 ? BlankIn(erase) : kNoScreenCell;
   if (shift > 0) {
     for (int row = first; row <= last; ++row) {
       if (row + shift <= last)
@@ -108,8 +133,9 @@ void Painter::Scroll(int first, int last, int shift, int background) {
         FillRow(row, erased);
     }
   }
-  // Without bce the margin beside the rows that came in is the terminal's colour.
-  if (!caps_.background_colour_erase && p_.HasMargin()) {
+  // The margin beside the rows that came in, where they were erased in another
+  // colour than the border's.
+  if (erase != margin_background_ && p_.HasMargin()) {
     const int incoming_first = shift > 0 ? last - shift + 1 : first;
     PaintMargin(p_.top + incoming_first, p_.top + incoming_first + count);
   }
@@ -170,12 +196,12 @@ int Painter::EraseBlanks(int row, int column) {
   const int count = last_differing - column + 1;
   const std::size_t spaces =
       static_cast<std::size_t>(count) + (next >= 0 ? ForwardCost(next - last_differing - 1) : 0);
-  const bool bce = caps_.background_colour_erase;
-  const bool ech_possible = bce && caps_.erase_characters;
+  const bool erases = ErasesTo(background);
+  const bool ech_possible = erases && caps_.erase_characters;
   const std::size_t ech =
       3 + (count > 1 ? NumberLength(count) : 0) + (next >= 0 ? ForwardCost(next - column) : 0);
-  const bool el_possible =
-      bce && caps_.erase_to_line_end && end == kColumns - 1 && ErasesToLineEndCleanly(background);
+  const bool el_possible = erases && caps_.erase_to_line_end && end == kColumns - 1 &&
+                           ErasesToLineEndCleanly(background);
   const std::size_t el = 3;
 
   MoveTo(row, column);
@@ -223,7 +249,7 @@ void Painter::PutSpaces(int count) {
 // anyway, the foreground of the next glyph in that background on the row goes with
 // them, which saves a second sequence there.
 void Painter::SetBlankColours(int background, int row, int from_column) {
-  if (k_.background == background && !reset_pending_) return;
+  if (k_.pen.background == background && !reset_pending_) return;
   int foreground = -1;
   for (int c = from_column; c < kColumns; ++c) {
     const Look look = Want(row, c);
@@ -236,57 +262,19 @@ void Painter::SetBlankColours(int background, int row, int from_column) {
   SetColours(foreground, background);
 }
 
-// `foreground` -1: any will do. On an 8-colour terminal a bright foreground is
-// bold (the one attribute that is ever on, so bold is on exactly while the
-// foreground known is bright), and only SGR 0 turns bold off.
+// `foreground` -1: any will do.
 void Painter::SetColours(int foreground, int background) {
-  const bool eight = style_.colours == ColourMode::kStandard16 && caps_.colours < 16;
-  if (eight) {
-    if (foreground >= 8 && !caps_.bold) foreground &= 7;
-    if (foreground >= 0 && foreground < 8 && k_.foreground >= 8) reset_pending_ = true;
-    background = std::max(background, 0) & 7;  // no bright backgrounds (the margin's border)
-  }
-  const bool foreground_changed =
-      foreground >= 0 && (reset_pending_ || k_.foreground != foreground);
-  const bool background_changed = reset_pending_ || k_.background != background;
-  if (!foreground_changed && !background_changed) return;
-  out_ += "\x1b[";
-  if (reset_pending_) {
-    out_ += "0;";
-    k_.foreground = -1;
-    reset_pending_ = false;
-  }
-  if (foreground_changed) {
-    if (eight && foreground >= 8 && k_.foreground < 8) out_ += "1;";
-    AppendColour(foreground, true);
-    k_.foreground = foreground;
-  }
-  if (background_changed) {
-    if (foreground_changed) out_ += ';';
-    AppendColour(background, false);
-    k_.background = background;
-  }
-  out_ += 'm';
+  kit::AppendPenChange(out_, style_.colours, k_.pen, foreground, background, reset_pending_);
+  reset_pending_ = false;
 }
 
-// One colour of an SGR sequence: exact VGA RGB, or the nearest of the standard.
-void Painter::AppendColour(int colour, bool foreground) {
-  if (style_.colours == ColourMode::kTrueColour) {
-    const Rgb& c = kVgaPalette[static_cast<std::size_t>(colour)];
-    out_ += foreground ? "38;2;" : "48;2;";
-    AppendNumber(out_, c.red);
-    out_ += ';';
-    AppendNumber(out_, c.green);
-    out_ += ';';
-    AppendNumber(out_, c.blue);
-  } else if (foreground) {
-    AppendNumber(out_, caps_.colours < 16 ? StandardForegroundSgr(colour & 7)
-                                          : StandardForegroundSgr(colour));
-  } else {
-    // Screen backgrounds are 0 to 7; a bright border takes the bright range.
-    AppendNumber(out_,
-                 (colour & 8) != 0 ? 100 + AnsiColourOf(colour) : StandardBackgroundSgr(colour));
-  }
+// Whether a relative move from one terminal row to another ends where it is
+// meant to: LF scrolls at the region's bottom, and CUD and CUU stop at its edges
+// when they start inside it.
+bool Painter::VerticalMoveIsSafe(int from_row, int to_row) const {
+  if (k_.region_top < 0) return false;
+  if (to_row > from_row) return !(from_row <= k_.region_bottom && to_row > k_.region_bottom);
+  return !(from_row >= k_.region_top && to_row < k_.region_top);
 }
 
 void Painter::MoveTo(int row, int column) {
@@ -301,8 +289,9 @@ void Painter::MoveTo(int row, int column) {
     for (int c = from; can && c < column; ++c) {
       const Look look = Has(row, c);
       const auto code = static_cast<std::uint8_t>(look >> 8);
-      can = look == Want(row, c) && look != kNoScreenCell && k_.background == BackgroundOf(look) &&
-            (IsBlank(look) || k_.foreground == ForegroundOf(look)) &&
+      can = look == Want(row, c) && look != kNoScreenCell &&
+            k_.pen.background == BackgroundOf(look) &&
+            (IsBlank(look) || k_.pen.foreground == ForegroundOf(look)) &&
             kit::GlyphFitsSet(code, style_.charset, k_.selected);
       cost += kit::GlyphBytes(code, style_.charset);
     }
@@ -328,7 +317,7 @@ void Painter::MoveToTerminal(int row, int column) {
   }
   absolute += 'H';
   std::string relative;
-  bool relative_possible = k_.row >= 0;
+  bool relative_possible = k_.row >= 0 && (k_.row == row || VerticalMoveIsSafe(k_.row, row));
   if (relative_possible) {
     const int down = row - k_.row;
     if (down > 0 && down <= 2) {
@@ -356,6 +345,8 @@ void Painter::MoveToTerminal(int row, int column) {
           step += right > 0 ? 'C' : 'D';
           if (horizontal.empty() || step.size() < horizontal.size()) horizontal = step;
         }
+        // BS: one column left (never from the first column, where it stays).
+        if (k_.column == column + 1) horizontal = "\b";
         if (horizontal.empty()) relative_possible = false;
       }
       relative += horizontal;

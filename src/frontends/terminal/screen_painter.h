@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frontends/kit/ansi_palette.h"
 #include "frontends/kit/charset.h"
-#include "frontends/terminal/palette.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "frontends/terminal/terminal_capabilities.h"
 
@@ -23,6 +23,9 @@ inline constexpr std::uint8_t kBlank = 0x20;
 // A cell no screen cell looks like: erased in a bright colour (only the margin's
 // border can be one), or erased on a terminal without bce, in a colour nobody
 // knows.
+//
+// Looks are in the colour mode's terms: on a terminal without colours, the
+// attributes kit::MonochromeCell gives (a background of 7 is reverse video).
 inline constexpr Look kNoScreenCell = 0xFFFF;
 
 inline bool IsBlank(Look look) { return (look >> 8) == kBlank; }
@@ -40,34 +43,23 @@ class Painter {
  public:
   // `border`: the margin's colour, 0 to 15.
   Painter(const Placement& placement, const Style& style, int border, Known& known,
-          const Looks& want, std::string& out)
-      : p_(placement),
-        style_(style),
-        caps_(style.capabilities),
-        border_(border),
-        margin_colour_(border < 8 ? border : -1),
-        k_(known),
-        want_(want),
-        out_(out) {}
+          const Looks& want, std::string& out);
 
   // SGR 0 before the next colours: the terminal's other attributes are not known.
   void ResetAttributes() { reset_pending_ = true; }
 
-  // Clears the whole terminal, in `background` where it erases in colour.
+  // Clears the whole terminal, in `background` where it erases in colour. Resets
+  // the scroll region first where it is not known.
   void Clear(int background);
   // The margin around the screen, on terminal rows [first, end).
   void PaintMargin(int first = 0, int end = -1);
   // Moves screen rows [first, last] by `shift` rows (up when positive) inside a
-  // scroll region; the rows that come in are erased in `background` (where the
-  // terminal erases in colour). Pre: the capabilities allow scrolling.
+  // scroll region, which it sets unless it is set already and leaves set; the
+  // rows that come in are erased in `background` (where the terminal erases in
+  // colour). Pre: the capabilities allow scrolling.
   void Scroll(int first, int last, int shift, int background);
   // Writes every cell that differs.
   void Diff();
-
-  // How a cell erased in `background` looks afterwards.
-  Look Erased(int background) const {
-    return caps_.background_colour_erase ? BlankIn(background) : kNoScreenCell;
-  }
 
  private:
   Look Want(int row, int column) const {
@@ -76,6 +68,13 @@ class Painter {
   Look& Has(int row, int column) {
     return k_.cells[static_cast<std::size_t>(row * kColumns + column)];
   }
+  // The background to erase in so that erased cells are blanks in `wanted`
+  // (`wanted` itself where the terminal erases in colour; plain video, 0, on a
+  // terminal without colours, whose erasing always gives plain blanks once the
+  // attributes are off), or -1 where erasing gives cells nobody knows.
+  int EraseBackground(int wanted) const;
+  bool ErasesTo(int background) const { return EraseBackground(background) == background; }
+  bool VerticalMoveIsSafe(int from_row, int to_row) const;
   void CopyRow(int from, int to);
   void FillRow(int row, Look look);
   bool ErasesToLineEndCleanly(int background) const;
@@ -93,8 +92,10 @@ class Painter {
   const Placement& p_;
   const Style& style_;
   const TerminalCapabilities& caps_;
-  int border_;
-  int margin_colour_;  // the border where EL may erase into the margin (0 to 7), else -1
+  int margin_background_;  // the border as the pen's background for the margin
+  // The blanks' background that looks like the margin (where EL may erase into
+  // it), else -1.
+  int margin_colour_;
   Known& k_;
   const Looks& want_;
   std::string& out_;

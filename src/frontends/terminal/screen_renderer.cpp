@@ -93,7 +93,7 @@ std::optional<Placement> PlaceScreen(int terminal_rows, int terminal_columns) {
   return p;
 }
 
-ScreenRenderer::ScreenRenderer(ColourMode mode, kit::Charset charset,
+ScreenRenderer::ScreenRenderer(kit::ColourMode mode, kit::Charset charset,
                                const TerminalCapabilities& capabilities)
     : style_{mode, charset, capabilities} {
   for (int code = 0; code < 256; ++code) {
@@ -135,10 +135,20 @@ void ScreenRenderer::Invalidate() {
 }
 
 ScreenRenderer::Looks ScreenRenderer::LooksOf(const screen::TextScreen& screen) const {
+  const bool monochrome = style_.colours == kit::ColourMode::kMonochrome;
+  // What the terminal lacks of bold and reverse is left out of the looks, so that
+  // cells that show alike are alike.
+  std::uint8_t keep = 0x7F;  // blink is never used and shows nothing
+  if ((monochrome || style_.colours == kit::ColourMode::kEightBold) && !style_.capabilities.bold)
+    keep &= 0x77;
+  if (monochrome && !style_.capabilities.reverse) keep &= 0x0F;
   Looks looks{};
   for (std::size_t i = 0; i < kCells; ++i) {
-    const std::uint8_t code = canonical_[screen[2 * i]];
-    std::uint8_t attribute = screen[2 * i + 1] & 0x7F;  // blink is never used and shows nothing
+    std::uint8_t code = screen[2 * i];
+    std::uint8_t attribute = screen[2 * i + 1] & 0x7F;
+    if (monochrome) attribute = kit::MonochromeCell(code, attribute);
+    code = canonical_[code];
+    attribute &= keep;
     if (code == painting::kBlank) attribute &= 0x70;
     looks[i] = static_cast<Look>(code << 8 | attribute);
   }
@@ -175,9 +185,18 @@ void ScreenRenderer::Render(const screen::TextScreen& wanted, std::string& out) 
       painter.Diff();
       consider(bytes, known);
     }
-    const std::vector<ScrollCandidate> scrolls =
-        style_.capabilities.CanScroll() ? FindScrolls(known_.cells, want, placement_.rows)
-                                        : std::vector<ScrollCandidate>{};
+    std::vector<ScrollCandidate> scrolls = style_.capabilities.CanScroll()
+                                               ? FindScrolls(known_.cells, want, placement_.rows)
+                                               : std::vector<ScrollCandidate>{};
+    // The region set already, scrolled out whole: it erases its rows for a few
+    // bytes, and stays set for the scrolls after (a jump through an article).
+    const int region_first = known_.region_top - placement_.top;
+    const int region_last = known_.region_bottom - placement_.top;
+    if (style_.capabilities.CanScroll() && known_.region_top >= 0 && region_first >= 0 &&
+        region_last < placement_.rows && region_first < region_last &&
+        region_last - region_first + 1 < placement_.terminal_rows) {
+      scrolls.push_back({region_first, region_last, region_last - region_first + 1, 0});
+    }
     for (const ScrollCandidate& s : scrolls) {
       Known known = known_;
       std::string bytes;

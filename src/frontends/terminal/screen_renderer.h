@@ -21,8 +21,8 @@
 #include <optional>
 #include <string>
 
+#include "frontends/kit/ansi_palette.h"
 #include "frontends/kit/charset.h"
-#include "frontends/terminal/palette.h"
 #include "frontends/terminal/terminal_capabilities.h"
 #include "screen/text_screen.h"
 
@@ -52,7 +52,7 @@ std::optional<Placement> PlaceScreen(int terminal_rows, int terminal_columns);
 class ScreenRenderer {
  public:
   // `capabilities`: what the terminal can do; the renderer sends nothing else.
-  explicit ScreenRenderer(ColourMode mode, kit::Charset charset = kit::Charset::kUtf8,
+  explicit ScreenRenderer(kit::ColourMode mode, kit::Charset charset = kit::Charset::kUtf8,
                           const TerminalCapabilities& capabilities = TerminalCapabilities::Xterm());
 
   // Where the screen goes from now on. A change repaints everything next time.
@@ -79,7 +79,7 @@ class ScreenRenderer {
 
   // How it writes: the colours and character set, and what the terminal can do.
   struct Style {
-    ColourMode colours;
+    kit::ColourMode colours;
     kit::Charset charset;
     TerminalCapabilities capabilities;
   };
@@ -89,9 +89,12 @@ class ScreenRenderer {
     Looks cells{};
     int row = -1;  // the cursor, in terminal coordinates; -1 when not known
     int column = -1;
-    int foreground = -1;  // the colours last sent; -1 when not known
-    int background = -1;  // 0 to 15 (the margin may be bright)
+    kit::Pen pen;  // the colours last sent (the margin's background may be bright)
     kit::SelectedSet selected = kit::SelectedSet::kUnknown;
+    // The scroll region set, in terminal rows; -1 when not known. It stays set
+    // between frames: the terminal's way out resets it.
+    int region_top = -1;
+    int region_bottom = -1;
   };
 
  private:

@@ -8,6 +8,8 @@
 namespace kvt8::terminal {
 
 struct TerminalCapabilities {
+  // cup in its ANSI form (CSI row ; column H): without it the reader cannot run.
+  bool cursor_addressing = false;
   // bce: erasing fills with the current background colour. Without it an erased
   // cell's colour is the terminal's own default, which nothing can know: blanks are
   // then written as spaces, and erasing only clears.
@@ -25,33 +27,41 @@ struct TerminalCapabilities {
   // cuu, cud, cuf, cub with a count (CSI n A, B, C, D); hpa (CSI n G).
   bool relative_moves = false;
   bool absolute_column = false;
-  // The colours its SGR sequences reach: 8 (SGR 30 to 37 and 40 to 47, bold for the
-  // bright foregrounds), 16 (and 90 to 97, 100 to 107), or more.
-  int colours = 8;
-  // bold (SGR 1), for the bright foregrounds of an 8-colour terminal.
+  // The colours the entry names (colors, with setaf): 0 for none, else 8, 16 or
+  // more. How they are written is the colour mode's choice (terminal_setup.h).
+  int colours = 0;
+  // bold (SGR 1) and rev (SGR 7), for the bright foregrounds of an 8-colour
+  // console and for a terminal without colours.
   bool bold = false;
+  bool reverse = false;
 
   bool CanScroll() const { return scroll_region && (scroll_by_count || scroll_by_line); }
 
   // What xterm's entry (xterm-256color) has of these.
   static constexpr TerminalCapabilities Xterm() {
     TerminalCapabilities c;
+    c.cursor_addressing = true;
     c.background_colour_erase = true;
     c.erase_to_line_end = c.erase_to_line_start = c.erase_characters = true;
     c.scroll_region = c.scroll_by_count = c.scroll_by_line = true;
     c.relative_moves = c.absolute_column = true;
     c.colours = 256;
-    c.bold = true;
+    c.bold = c.reverse = true;
     return c;
   }
-  // What every terminal the reader can run on does (a VT100's, with ANSI colours):
-  // for a terminal type that has no entry.
-  static constexpr TerminalCapabilities SafeMinimum() {
+  // For a terminal type that has no entry: what the terminals that call themselves
+  // xterm-compatible all have (the emulators a user brings over ssh to a host
+  // without their entry): cursor addressing, erasing, scroll regions and their
+  // scrolls, the sixteen colours. Not bce, which some of them lack: blanks are
+  // written out.
+  static constexpr TerminalCapabilities XtermCompatible() {
     TerminalCapabilities c;
-    c.erase_to_line_end = true;
-    c.relative_moves = true;
-    c.colours = 8;
-    c.bold = true;
+    c.cursor_addressing = true;
+    c.erase_to_line_end = c.erase_to_line_start = true;
+    c.scroll_region = c.scroll_by_count = c.scroll_by_line = true;
+    c.relative_moves = c.absolute_column = true;
+    c.colours = 16;
+    c.bold = c.reverse = true;
     return c;
   }
 

@@ -19,8 +19,10 @@ namespace {
 // ESC [?7l: no autowrap, so the last column never scrolls; ESC =: application keypad.
 constexpr char kEnterModes[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b=";
 // ESC [0m: default colours; ESC ( B: the ASCII set (the screen may have left the
-// line-drawing set selected). The modes follow, each as the terminal had it.
-constexpr char kLeaveAttributes[] = "\x1b[0m\x1b(B";
+// line-drawing set selected); ESC [r: the whole screen as the scroll region (the
+// renderer leaves its region set between frames). The modes follow, each as the
+// terminal had it.
+constexpr char kLeaveAttributes[] = "\x1b[0m\x1b(B\x1b[r";
 // ESC [2J: clear; ESC [H: home.
 constexpr char kClearAndHome[] = "\x1b[2J\x1b[H";
 

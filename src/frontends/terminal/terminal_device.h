@@ -27,7 +27,8 @@
 
 namespace kvt8::terminal {
 
-// There is no terminal to run on (no controlling terminal, or not a terminal).
+// There is no terminal to run on (no controlling terminal, or not a terminal), or
+// none the reader can draw on.
 struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "frontends/terminal/keyboard_protocol.h"
-#include "frontends/terminal/terminfo_capabilities.h"
+#include "frontends/terminal/terminal_setup.h"
 
 namespace kvt8::terminal {
 namespace {
@@ -140,8 +140,9 @@ std::vector<std::string> SizeNoticeLines(int columns, int rows) {
 
 void TerminalHost::ShowSizeNotice() {
   output_.Drain(device_.Fd(), kHandBackDrain);  // never cut a sequence in half
-  // ASCII set, default colours, clear, home.
-  output_.Append("\x1b(B\x1b[0m\x1b[2J\x1b[H");
+  // ASCII set, default colours, the whole terminal as the scroll region, clear,
+  // home.
+  output_.Append("\x1b(B\x1b[0m\x1b[r\x1b[2J\x1b[H");
   const std::vector<std::string> lines = SizeNoticeLines(size_.columns, size_.rows);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (size_.rows > 0 && i >= static_cast<std::size_t>(size_.rows)) break;
@@ -298,10 +299,19 @@ void TerminalHost::WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   credits_.Write(bytes);
 }
 
-std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8) {
+std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8,
+                                               std::optional<std::string_view> colours_option) {
+  const char* const term = std::getenv("TERM");
+  const TerminalSetup setup = SetupFor(term, std::getenv("COLORTERM"),
+                                       ChosenColours(colours_option, std::getenv("KVT8_COLORS")));
+  if (!setup.capabilities.cursor_addressing) {
+    throw TerminalUnavailable(
+        std::string("the reader needs a terminal that can place the cursor, which the type \"") +
+        term + "\" (TERM) cannot");
+  }
   TerminalHostOptions options;
-  options.capabilities = CapabilitiesOrSafeMinimum(std::getenv("TERM"));
-  options.colours = ColourModeFor(options.capabilities.colours, std::getenv("COLORTERM"));
+  options.capabilities = setup.capabilities;
+  options.colours = setup.colours;
   options.charset = force_utf8 ? kit::Charset::kUtf8 : kit::CharsetOfLocale();
   return std::make_unique<TerminalHost>(TerminalDevice::OpenControlling(), options);
 }

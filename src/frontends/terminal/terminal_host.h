@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontends/kit/charset.h"
@@ -27,7 +28,6 @@
 #include "frontends/terminal/key_parser.h"
 #include "frontends/terminal/keyboard_model.h"
 #include "frontends/terminal/output_queue.h"
-#include "frontends/terminal/palette.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "frontends/terminal/signal_relay.h"
 #include "frontends/terminal/terminal_capabilities.h"
@@ -42,7 +42,7 @@ namespace kvt8::terminal {
 using TerminatedBySignal = kit::EndedBySignal;
 
 struct TerminalHostOptions {
-  ColourMode colours = ColourMode::kStandard16;
+  kit::ColourMode colours = kit::ColourMode::kStandard16;
   // What the terminal can do, from its type's terminfo entry.
   TerminalCapabilities capabilities = TerminalCapabilities::Xterm();
   // What the terminal's character set can show: UTF-8, or the line-drawing fallback.
@@ -127,11 +127,15 @@ class TerminalHost final : public platform::Host {
   kit::CreditsOutput credits_;
 };
 
-// Opens the controlling terminal and sets up a host on it, taking colours from
-// the environment and the character set from the locale (UTF-8 whatever the
-// locale when `force_utf8`). Throws TerminalUnavailable when there is no terminal,
+// Opens the controlling terminal and sets up a host on it, taking what the
+// terminal can do and its colours from the environment (TERM, COLORTERM; the
+// colours the user chose win: `colours_option`, --colors, else KVT8_COLORS; see
+// terminal_setup.h) and the character set from the locale (UTF-8 whatever the
+// locale when `force_utf8`). Throws TerminalUnavailable when there is no terminal
+// or its type cannot place the cursor (TERM=dumb), before the terminal is touched,
 // and std::system_error as the host does.
-std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8 = false);
+std::unique_ptr<TerminalHost> OpenTerminalHost(
+    bool force_utf8 = false, std::optional<std::string_view> colours_option = std::nullopt);
 
 // The words of the size notice for a terminal of `columns` x `rows`, broken into
 // lines of at most `columns` characters.

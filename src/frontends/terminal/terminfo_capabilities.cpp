@@ -32,6 +32,9 @@ std::optional<TerminalCapabilities> CapabilitiesFromTerminfo(const char* term) {
     return std::nullopt;
   }
   TerminalCapabilities c;
+  // The renderer writes CUP as CSI row ; column H: an entry whose cup is another
+  // form (a VT52's ESC Y) cannot take it.
+  c.cursor_addressing = String("cup").starts_with("\x1b[");
   c.background_colour_erase = Flag("bce");
   c.erase_to_line_end = Has("el");
   c.erase_to_line_start = Has("el1");
@@ -42,8 +45,9 @@ std::optional<TerminalCapabilities> CapabilitiesFromTerminfo(const char* term) {
   c.relative_moves = Has("cuu") && Has("cud") && Has("cuf") && Has("cub");
   c.absolute_column = Has("hpa");
   const int colours = tigetnum("colors");
-  c.colours = colours >= 8 ? colours : 8;
+  c.colours = colours >= 8 && Has("setaf") ? colours : 0;
   c.bold = Has("bold");
+  c.reverse = Has("rev");
   del_curterm(set_curterm(previous));
   return c;
 }
@@ -61,8 +65,8 @@ bool TerminfoHasString(const char* term, const char* name) {
   return has;
 }
 
-TerminalCapabilities CapabilitiesOrSafeMinimum(const char* term) {
-  return CapabilitiesFromTerminfo(term).value_or(TerminalCapabilities::SafeMinimum());
+TerminalCapabilities CapabilitiesOrXtermCompatible(const char* term) {
+  return CapabilitiesFromTerminfo(term).value_or(TerminalCapabilities::XtermCompatible());
 }
 
 }  // namespace kvt8::terminal

@@ -20,7 +20,7 @@ std::optional<TerminalCapabilities> CapabilitiesFromTerminfo(const char* term);
 // checks of what is sent to such a terminal.
 bool TerminfoHasString(const char* term, const char* name);
 
-// The same, or TerminalCapabilities::SafeMinimum where the type has no entry.
-TerminalCapabilities CapabilitiesOrSafeMinimum(const char* term);
+// The same, or TerminalCapabilities::XtermCompatible where the type has no entry.
+TerminalCapabilities CapabilitiesOrXtermCompatible(const char* term);
 
 }  // namespace kvt8::terminal

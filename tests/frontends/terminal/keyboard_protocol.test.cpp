@@ -170,9 +170,10 @@ TEST(KeyboardNegotiation, TheModeIsOffOnEveryWayOutAndOnAgainAfterAResume) {
 // one that starts with it off gets it back off, and so for every mode the reader
 // changes and the terminal reports; what it does not report goes back to the usual
 // default. The same bytes on every way out: Leave, the crash handler, the host.
+// The attributes go back with the whole screen as the scroll region.
 TEST(TerminalModes, EachGoesBackAsTheTerminalReportedIt) {
   const std::string xterm_keys_off = "\x1b[>4m";
-  const std::string attributes = "\x1b[0m\x1b(B";
+  const std::string attributes = "\x1b[0m\x1b(B\x1b[r";
   const std::string usual_screen_modes = "\x1b>\x1b[?7h\x1b[?1049l\x1b[?25h";
   struct Case {
     const char* name;

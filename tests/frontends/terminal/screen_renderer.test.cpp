@@ -20,6 +20,7 @@ namespace {
 using screen::TextScreen;
 
 using cells::Mode;
+using kit::ColourMode;
 
 // A renderer writing into an emulated 80x25 terminal, as the host sets it up.
 class RendererOnTerminal : public ::testing::TestWithParam<Mode> {
@@ -67,10 +68,11 @@ TEST_P(RendererOnTerminal, EveryCodeAndColourIsDrawnAsItsGlyphInItsColours) {
   Show(s);
   ExpectTerminalShows(s);
   // Screen content never goes out raw: the only control bytes are ESC, opening a
-  // sequence, and CR and LF, moving the cursor. Outside UTF-8 everything is ASCII.
+  // sequence, and CR, LF and BS, moving the cursor. Outside UTF-8 everything is
+  // ASCII.
   for (char byte : last_bytes_) {
     const auto b = static_cast<unsigned char>(byte);
-    EXPECT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\n') << int{b};
+    EXPECT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\n' || b == '\b') << int{b};
     EXPECT_NE(b, 0x7F);
     if (GetParam().charset != kit::Charset::kUtf8) {
       EXPECT_LT(b, 0x80);
@@ -178,9 +180,9 @@ TEST_P(RendererOnTerminal, ABandThatMovesIsScrolledAndOnlyTheRowsThatCameInAreDr
     std::size_t most_bytes;
   };
   const Case cases[] = {
-      {10, 11, "\x1b[3;23r\x1b[S\x1b[r", 100},
-      {11, 10, "\x1b[3;23r\x1b[T\x1b[r", 100},
-      {10, 30, "\x1b[3;23r\x1b[20S\x1b[r", 20 * 75},
+      {10, 11, "\x1b[3;23r\x1b[S", 100},
+      {11, 10, "\x1b[3;23r\x1b[T", 100},
+      {10, 30, "\x1b[3;23r\x1b[20S", 20 * 75},
   };
   for (const Case& c : cases) {
     renderer_.Invalidate();
@@ -207,23 +209,25 @@ bool HasSequenceEndingIn(const std::string& bytes, char final_byte) {
 
 // The article moving by a line, on the terminal types' own capabilities: scrolled
 // the way the entry has (CSI S and T, or LF and ESC M at the region's edges, or not
-// at all), the row that comes in erased where the terminal erases in colour and
-// written out where it does not; what the terminal shows is right every time.
+// at all), the region set once and left set for the scroll back, the row that
+// comes in erased where the terminal erases in colour and written out where it
+// does not; what the terminal shows is right every time.
 TEST(RendererCapabilities, ScrollsAndErasesOnlyAsTheTerminalTypeCan) {
   struct Case {
     const char* term;
     const char* up;    // the scroll for one line down the article
-    const char* down;  // and back
+    const char* down;  // and back, the region still set
     bool erases_in_colour;
   } cases[] = {
-      {"xterm-256color", "\x1b[3;23r\x1b[S\x1b[r", "\x1b[3;23r\x1b[T\x1b[r", true},
-      {"tmux-256color", "\x1b[3;23r\x1b[S\x1b[r", "\x1b[3;23r\x1b[T\x1b[r", false},
-      {"linux", "\x1b[3;23r\x1b[23H\n\x1b[r", "\x1b[3;23r\x1b[3H\x1bM\x1b[r", true},
-      {nullptr, nullptr, nullptr, false},  // a type with no entry: the safe minimum, no region
+      {"xterm-256color", "\x1b[3;23r\x1b[S", "\x1b[T", true},
+      {"tmux-256color", "\x1b[3;23r\x1b[S", "\x1b[T", false},
+      {"linux", "\x1b[3;23r\x1b[23H\n", "\x1bM", true},
+      // A type with no entry: what xterm-compatible terminals share, without bce.
+      {nullptr, "\x1b[3;23r\x1b[S", "\x1b[T", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term != nullptr ? c.term : "no entry");
-    const TerminalCapabilities capabilities = CapabilitiesOrSafeMinimum(c.term);
+    const TerminalCapabilities capabilities = CapabilitiesOrXtermCompatible(c.term);
     ScreenRenderer renderer(ColourMode::kStandard16, kit::Charset::kUtf8, capabilities);
     testing::VtermScreen terminal(25, 80);
     terminal.Feed("\x1b[?7l");
@@ -234,13 +238,11 @@ TEST(RendererCapabilities, ScrollsAndErasesOnlyAsTheTerminalTypeCan) {
       bytes.clear();
       renderer.Render(ViewerLike(to), bytes);
       terminal.Feed(bytes);
-      EXPECT_EQ(
-          cells::ExpectShows(terminal, ViewerLike(to), Placement{}, 0, ColourMode::kStandard16,
-                             kit::Charset::kUtf8, capabilities.colours),
-          0);
-      if (scroll != nullptr) {
-        EXPECT_NE(bytes.find(scroll), std::string::npos) << bytes;
-      } else {
+      EXPECT_EQ(cells::ExpectShows(terminal, ViewerLike(to), Placement{}, 0,
+                                   ColourMode::kStandard16, kit::Charset::kUtf8),
+                0);
+      EXPECT_NE(bytes.find(scroll), std::string::npos) << bytes;
+      if (from > to) {
         EXPECT_FALSE(HasSequenceEndingIn(bytes, 'r')) << bytes;
       }
       // The text has no spaces: any are blanks written out.

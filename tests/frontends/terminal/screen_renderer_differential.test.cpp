@@ -1,12 +1,14 @@
 // The renderer against a real terminal emulator over long random sessions: cells,
 // runs of text and colour, bands of rows moved up or down, areas blanked, border
 // changes and resizes, each step rendered and fed to libvterm, and every cell of
-// the emulator compared with the screen after each step. Each session runs with
-// what the terminfo entry of one terminal type says it can do (xterm-256color,
-// screen, tmux-256color, linux): every sequence sent must be one the entry has,
-// and where the entry has no bce the emulator is made to erase in the default
-// colours, as such a terminal does, so that no frame can count on erasing in
-// colour there.
+// the emulator compared with the screen after each step. Each session runs as the
+// reader sets itself up for one terminal type (terminal_setup.h): what the
+// terminfo entry says it can do (xterm-256color, screen, tmux-256color, linux,
+// vt100), or the xterm-compatible set for a type with no entry, in the colours it
+// chooses there. Every sequence sent must be one the entry has (xterm's, for the
+// type with none), in the colour mode's own SGR only, and where the type has no
+// bce the emulator is made to erase in the default colours, as such a terminal
+// does, so that no frame can count on erasing in colour there.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "frontends/terminal/screen_renderer.h"
+#include "frontends/terminal/terminal_setup.h"
 #include "frontends/terminal/terminfo_capabilities.h"
 #include "support/vterm_screen.h"
 #include "terminal_cells.h"
@@ -29,8 +32,9 @@ using screen::TextScreen;
 
 using cells::Mode;
 
-// The terminal types the sessions run with.
-constexpr const char* kTerminalTypes[] = {"xterm-256color", "screen", "tmux-256color", "linux"};
+// The terminal types the sessions run with; null for a type with no entry.
+constexpr const char* kTerminalTypes[] = {"xterm-256color", "screen", "tmux-256color",
+                                          "linux",          "vt100",  nullptr};
 
 struct Session {
   Mode mode;
@@ -40,20 +44,23 @@ struct Session {
 std::vector<Session> EverySession() {
   std::vector<Session> sessions;
   for (const char* term : kTerminalTypes) {
-    const auto capabilities = CapabilitiesFromTerminfo(term);
-    for (const Mode& mode : cells::kEveryMode) {
-      // 24-bit colour only where the entry has more than the standard colours (the
-      // host chooses so too).
-      if (mode.colours == ColourMode::kTrueColour && (!capabilities || capabilities->colours < 256))
-        continue;
-      sessions.push_back({mode, term});
+    // The colours chosen there; 24-bit colour too where COLORTERM would give it,
+    // and xterm's 256 where the user asks for them.
+    std::vector<kit::ColourMode> colours = {SetupFor(term, nullptr, {}).colours};
+    const kit::ColourMode offered = SetupFor(term, "truecolor", {}).colours;
+    if (offered != colours.front()) colours.push_back(offered);
+    if (term != nullptr && std::string_view(term) == "xterm-256color")
+      colours.push_back(kit::ColourMode::kPalette256);
+    for (const kit::ColourMode mode : colours) {
+      for (const kit::Charset charset : {kit::Charset::kUtf8, kit::Charset::kLineDrawing})
+        sessions.push_back({{mode, charset}, term});
     }
   }
   return sessions;
 }
 
 std::string SessionName(const ::testing::TestParamInfo<Session>& info) {
-  std::string term = info.param.term;
+  std::string term = info.param.term != nullptr ? info.param.term : "no_entry";
   for (char& c : term) {
     if (c == '-') c = '_';
   }
@@ -70,8 +77,8 @@ class RendererDifferential : public ::testing::TestWithParam<Session> {};
 // erasing being in the current one.
 class EntryCheck {
  public:
-  explicit EntryCheck(const char* term)
-      : term_(term), capabilities_(*CapabilitiesFromTerminfo(term)) {}
+  EntryCheck(const char* entry, const TerminalCapabilities& capabilities, kit::ColourMode colours)
+      : term_(entry), capabilities_(capabilities), colours_(colours) {}
 
   // The bytes to feed the emulator; a message in `fault` for the first sequence
   // that the entry lacks.
@@ -109,6 +116,7 @@ class EntryCheck {
         ++i;
       } else {
         if (c == '\r') Require("cr", "CR", fault);
+        if (c == '\b') Require("cub1", "BS", fault);
         out += c;
         ++i;
       }
@@ -166,19 +174,35 @@ class EntryCheck {
     }
     for (std::size_t k = 0; k < values.size(); ++k) {
       const int v = values[k];
-      if (v == 0)
+      const bool colour = (v >= 30 && v <= 37) || (v >= 40 && v <= 47) || (v >= 90 && v <= 97) ||
+                          (v >= 100 && v <= 107) || v == 38 || v == 48;
+      if (colour && colours_ == kit::ColourMode::kMonochrome) {
+        if (fault.empty()) fault = what + ": a colour on a terminal without colours";
+        return;
+      }
+      if (v == 0) {
         Require("sgr0", what, fault);
-      else if (v == 1)
+      } else if (v == 1) {
         Require("bold", what, fault);
-      else if ((v >= 30 && v <= 37) || (v >= 40 && v <= 47))
+      } else if (v == 7) {
+        Require("rev", what, fault);
+        if (fault.empty() && colours_ != kit::ColourMode::kMonochrome)
+          fault = what + ": reverse video in colour";
+      } else if ((v >= 30 && v <= 37) || (v >= 40 && v <= 47)) {
         Require(v < 40 ? "setaf" : "setab", what, fault);
-      else if ((v >= 90 && v <= 97) || (v >= 100 && v <= 107)) {
-        if (fault.empty() && capabilities_.colours < 16)
-          fault = what + ": bright colours on an 8-colour type";
+      } else if ((v >= 90 && v <= 97) || (v >= 100 && v <= 107)) {
+        // Bright colours everywhere but on a console that shows bold as bright.
+        if (fault.empty() && colours_ == kit::ColourMode::kEightBold)
+          fault = what + ": bright colours on an 8-colour console";
       } else if ((v == 38 || v == 48) && k + 1 < values.size() && values[k + 1] == 2) {
-        if (fault.empty() && capabilities_.colours < 256)
-          fault = what + ": 24-bit colour on a type of few";
+        if (fault.empty() && colours_ != kit::ColourMode::kTrueColour)
+          fault = what + ": 24-bit colour unasked";
         k += 4;
+      } else if ((v == 38 || v == 48) && k + 1 < values.size() && values[k + 1] == 5) {
+        if (fault.empty() &&
+            (colours_ != kit::ColourMode::kPalette256 || capabilities_.colours < 256))
+          fault = what + ": 256 colours unasked";
+        k += 2;
       } else if (fault.empty()) {
         fault = what + ": SGR " + std::to_string(v);
       }
@@ -203,8 +227,11 @@ class EntryCheck {
       else if (v == 48 && k + 4 < values.size()) {
         background_ = "48;2;" + values[k + 2] + ";" + values[k + 3] + ";" + values[k + 4];
         k += 4;
+      } else if (v == 48 && k + 2 < values.size() && values[k + 1] == "5") {
+        background_ = "48;5;" + values[k + 2];
+        k += 2;
       } else if (v == 38) {
-        k += 4;
+        k += values[k + 1] == "5" ? 2 : 4;
       }
     }
   }
@@ -219,6 +246,7 @@ class EntryCheck {
 
   const char* term_;
   TerminalCapabilities capabilities_;
+  kit::ColourMode colours_;
   std::string background_ = "49";
 };
 
@@ -280,16 +308,18 @@ int AmbiguousInLineDrawing(const std::string& bytes, bool& line_drawing) {
 
 TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
   const Mode mode = GetParam().mode;
-  const std::optional<TerminalCapabilities> capabilities =
-      CapabilitiesFromTerminfo(GetParam().term);
-  ASSERT_TRUE(capabilities) << "no terminfo entry for " << GetParam().term;
-  EntryCheck entry(GetParam().term);
+  const char* const term = GetParam().term;
+  if (term != nullptr) {
+    ASSERT_TRUE(CapabilitiesFromTerminfo(term)) << "no terminfo entry: " << term;
+  }
+  const TerminalCapabilities capabilities = SetupFor(term, nullptr, {}).capabilities;
+  EntryCheck entry(term != nullptr ? term : "xterm", capabilities, mode.colours);
   const bool utf8 = mode.charset == kit::Charset::kUtf8;
   constexpr std::pair<int, int> kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {26, 83}, {24, 95}};
   std::mt19937 random(20251224);
   Placement placement{};
   int border = 0;
-  ScreenRenderer renderer(mode.colours, mode.charset, *capabilities);
+  ScreenRenderer renderer(mode.colours, mode.charset, capabilities);
   auto terminal = std::make_unique<testing::VtermScreen>(25, 80, utf8);
   terminal->Feed("\x1b[?7l");
   TextScreen s;
@@ -340,9 +370,7 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
       for (char byte : bytes) ASSERT_LT(static_cast<unsigned char>(byte), 0x80) << "step " << step;
       ASSERT_EQ(AmbiguousInLineDrawing(bytes, line_drawing), 0) << "step " << step;
     }
-    ASSERT_EQ(cells::ExpectShows(*terminal, s, placement, border, mode.colours, mode.charset,
-                                 capabilities->colours),
-              0)
+    ASSERT_EQ(cells::ExpectShows(*terminal, s, placement, border, mode.colours, mode.charset), 0)
         << "step " << step << " kind " << kind;
   }
 }

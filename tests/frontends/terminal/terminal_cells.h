@@ -7,61 +7,27 @@
 #include <cstdint>
 #include <string>
 
+#include "frontends/kit/ansi_palette.h"
 #include "frontends/kit/charset.h"
-#include "frontends/kit/cp437.h"
-#include "frontends/terminal/palette.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "screen/text_screen.h"
+#include "support/ansi_cells.h"
 #include "support/vterm_screen.h"
 
 namespace kvt8::terminal::cells {
 
-// The VT100 line-drawing set (0x5F to 0x7E) as the emulator shows it.
-inline char32_t LineDrawingAsUnicode(char c) {
-  static constexpr char32_t kSet[32] = {
-      U' ',      U'\u25C6', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0',
-      U'\u00B1', U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C',
-      U'\u23BA', U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534',
-      U'\u252C', U'\u2502', U'\u2A7D', U'\u2A7E', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7'};
-  return kSet[c - 0x5F];
-}
-
-inline char32_t ExpectedGlyph(std::uint8_t code, kit::Charset charset) {
-  if (charset == kit::Charset::kUtf8) return kit::kCp437ToUnicode[code];
-  const kit::FallbackGlyph& g = kit::FallbackGlyphs()[code];
-  return g.line_drawing ? LineDrawingAsUnicode(g.character) : static_cast<char32_t>(g.character);
-}
-
-inline bool ColourIs(ColourMode mode, int index, std::uint8_t red, std::uint8_t green,
-                     std::uint8_t blue, int colour) {
-  if (mode == ColourMode::kTrueColour) {
-    const Rgb& c = kVgaPalette[static_cast<std::size_t>(colour)];
-    return red == c.red && green == c.green && blue == c.blue;
-  }
-  return index == (colour & 8) + AnsiColourOf(colour);
-}
-
-// `colours`: how many the terminal has; with 8 a bright foreground is bold, and a
-// bright background (only the margin's border) its dark counterpart.
-inline bool ForegroundIs(ColourMode mode, const testing::VtermScreen::Cell& cell, int colour,
-                         int colours = 16) {
-  if (mode == ColourMode::kStandard16 && colours < 16) {
-    return cell.foreground_index == AnsiColourOf(colour) && cell.bold == ((colour & 8) != 0);
-  }
-  return ColourIs(mode, cell.foreground_index, cell.fg_red, cell.fg_green, cell.fg_blue, colour);
-}
-inline bool BackgroundIs(ColourMode mode, const testing::VtermScreen::Cell& cell, int colour,
-                         int colours = 16) {
-  if (mode == ColourMode::kStandard16 && colours < 16) colour &= 7;
-  return ColourIs(mode, cell.background_index, cell.bg_red, cell.bg_green, cell.bg_blue, colour);
-}
+using kit::ColourMode;
+using testing::cells::BackgroundIs;
+using testing::cells::ExpectedGlyph;
+using testing::cells::ForegroundIs;
+using testing::cells::MonochromeIs;
 
 // Compares every cell of `terminal` with `expected` placed by `placement` (the
 // shown rows) and the margin with `border`; reports up to five mismatches and
 // returns how many it found. A blank's foreground is not compared: nothing shows it.
 inline int ExpectShows(const testing::VtermScreen& terminal, const screen::TextScreen& expected,
                        const Placement& placement, int border, ColourMode mode,
-                       kit::Charset charset, int colours = 16) {
+                       kit::Charset charset) {
   int mismatches = 0;
   for (int row = 0; row < placement.terminal_rows; ++row) {
     for (int column = 0; column < placement.terminal_columns; ++column) {
@@ -72,28 +38,39 @@ inline int ExpectShows(const testing::VtermScreen& terminal, const screen::TextS
       bool ok = false;
       std::string what;
       if (in_screen) {
-        const std::uint8_t code = expected.CharacterAt(screen_row, screen_column);
-        const std::uint8_t attribute = expected.AttributeAt(screen_row, screen_column);
-        const char32_t glyph = ExpectedGlyph(code, charset);
-        ok = cell.character == glyph && BackgroundIs(mode, cell, (attribute >> 4) & 7, colours) &&
-             (glyph == U' ' || ForegroundIs(mode, cell, attribute & 0x0F, colours));
+        std::uint8_t code = expected.CharacterAt(screen_row, screen_column);
+        std::uint8_t attribute = expected.AttributeAt(screen_row, screen_column);
         what = "code " + std::to_string(code) + " attribute " + std::to_string(attribute);
+        if (mode == ColourMode::kMonochrome) attribute = kit::MonochromeCell(code, attribute);
+        const char32_t glyph = ExpectedGlyph(code, charset);
+        if (mode == ColourMode::kMonochrome) {
+          ok = cell.character == glyph && MonochromeIs(cell, attribute, glyph != U' ');
+        } else {
+          ok = cell.character == glyph && BackgroundIs(mode, cell, (attribute >> 4) & 7) &&
+               (glyph == U' ' || ForegroundIs(mode, cell, attribute & 0x0F));
+        }
       } else {
-        ok = cell.character == U' ' && BackgroundIs(mode, cell, border, colours);
+        ok = cell.character == U' ' &&
+             (mode == ColourMode::kMonochrome
+                  ? MonochromeIs(cell,
+                                 static_cast<std::uint8_t>(kit::MonochromeBackground(border) << 4),
+                                 false)
+                  : BackgroundIs(mode, cell, border));
         what = "margin in " + std::to_string(border);
       }
       if (!ok && ++mismatches <= 5) {
         ADD_FAILURE() << "terminal row " << row << " column " << column << ": " << what
                       << " shows U+" << std::hex << static_cast<std::uint32_t>(cell.character)
                       << std::dec << " fg " << cell.foreground_index << " bg "
-                      << cell.background_index;
+                      << cell.background_index << (cell.bold ? " bold" : "")
+                      << (cell.reverse ? " reverse" : "");
       }
     }
   }
   return mismatches;
 }
 
-// The four ways the renderer writes: 16 or 24-bit colours, UTF-8 or line drawing.
+// Ways the renderer writes: its colours and character set.
 struct Mode {
   ColourMode colours;
   kit::Charset charset;
@@ -101,9 +78,18 @@ struct Mode {
 inline constexpr Mode kEveryMode[] = {{ColourMode::kStandard16, kit::Charset::kUtf8},
                                       {ColourMode::kTrueColour, kit::Charset::kUtf8},
                                       {ColourMode::kStandard16, kit::Charset::kLineDrawing},
-                                      {ColourMode::kTrueColour, kit::Charset::kLineDrawing}};
+                                      {ColourMode::kTrueColour, kit::Charset::kLineDrawing},
+                                      {ColourMode::kPalette256, kit::Charset::kUtf8},
+                                      {ColourMode::kEightBold, kit::Charset::kUtf8},
+                                      {ColourMode::kMonochrome, kit::Charset::kUtf8},
+                                      {ColourMode::kMonochrome, kit::Charset::kLineDrawing}};
+inline std::string ColourModeName(ColourMode mode) {
+  constexpr const char* kNames[] = {"Monochrome", "EightBold", "Standard16", "Palette256",
+                                    "TrueColour"};
+  return kNames[static_cast<int>(mode)];
+}
 inline std::string ModeName(const ::testing::TestParamInfo<Mode>& mode) {
-  return std::string(mode.param.colours == ColourMode::kStandard16 ? "Standard16" : "TrueColour") +
+  return ColourModeName(mode.param.colours) +
          (mode.param.charset == kit::Charset::kUtf8 ? "Utf8" : "LineDrawing");
 }
 
