@@ -19,7 +19,7 @@ namespace {
 // The terminal's own command-line options.
 constexpr std::array<kvt8::kit::OptionSpec, 2> kTerminalOptions{{
     {"utf8", "", "write UTF-8 whatever the locale's character set", nullptr},
-    {"colors", "16|256|24bit", "the colours to write, whatever TERM says (or KVT8_COLORS)",
+    {"colors", "16|256|24bit", "colours to use, whatever TERM says (or KVT8_COLORS)",
      &kvt8::terminal::IsColourModeName},
 }};
 
