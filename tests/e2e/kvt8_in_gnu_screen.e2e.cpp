@@ -1,10 +1,10 @@
 // kvt8 inside real GNU screen (TERM=screen: no bce, 8 colours in the entry), screen
 // itself in a tmux pane, against kvt8 straight in a tmux pane of the same size: the
-// main menu, a submenu and an article must show the same, cell for cell (character,
-// foreground, background and bold). Both panes are read back with tmux's
-// capture-pane and the captures turned into cells by libvterm, a terminal model
-// that does not show bold as bright: the bright colours must come as colours (SGR
-// 90 to 97, which screen passes on), not as bold.
+// main menu, a submenu, an article and its scrolls by line and by page must show the
+// same, cell for cell (character, foreground, background and bold). Both panes are read back with
+// tmux's capture-pane and the captures turned into cells by libvterm, a terminal model that does
+// not show bold as bright: the bright colours must come as colours (SGR 90 to 97, which screen
+// passes on), not as bold.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/vterm_screen.h"
 
@@ -93,13 +94,18 @@ class TmuxPane {
   }
   std::string Raw() { return Output("tmux -L " + socket_ + " capture-pane -p -e -N 2>/dev/null"); }
 
-  // Waits until the pane shows `text` and has stopped changing.
-  bool WaitFor(const std::string& text, milliseconds timeout = milliseconds(15'000)) {
+  // Waits until the pane shows `text` and has stopped changing; with `row` and
+  // `column`, `text` right there.
+  bool WaitFor(const std::string& text, int row = -1, int column = 0,
+               milliseconds timeout = milliseconds(15'000)) {
     const auto give_up = std::chrono::steady_clock::now() + timeout;
     std::string last;
     while (std::chrono::steady_clock::now() < give_up) {
       const std::string now = Raw();
-      if (now == last && now.find(text) != std::string::npos) return true;
+      const bool shown = row < 0
+                             ? now.find(text) != std::string::npos
+                             : Capture()->Text(row, column, static_cast<int>(text.size())) == text;
+      if (now == last && shown) return true;
       last = now;
       std::this_thread::sleep_for(milliseconds(300));
     }
@@ -160,23 +166,42 @@ TEST(Kvt8InGnuScreen, ShowsTheMenusAndAnArticleAsTheyAreShownStraightInTmux) {
     const char* name;
     const char* keys;   // what takes the reader there from the step before
     const char* shown;  // text that shows it is there
+    int row = -1;       // where, if not anywhere
+    int column = 0;
+    // An earlier step (its index) whose screen this one must be, drawn another way.
+    int same_as = -1;
   } steps[] = {
       {"the main menu", "", "Editorials"},
       {"a submenu", "Enter", "Notes From The Sysop"},
       {"an article", "Enter", "rticle :"},  // its first letter in another colour
+      // Scrolls inside the region the reader keeps set, by line and by page.
+      {"a line down", "Down", "    1", 0, 68},
+      {"another", "Down", "    2", 0, 68},
+      {"a page down", "NPage", "   22", 0, 68},
+      {"a line up", "Up", "   21", 0, 68},
+      {"a page up", "PPage", "    1", 0, 68, 3},
+      {"the first line", "Home", "    0", 0, 68, 2},  // as first drawn, not scrolled
+      {"back to the menu", "Escape", "Notes From The Sysop", -1, 0, 1},
   };
+  std::vector<std::unique_ptr<testing::VtermScreen>> shown;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     if (*step.keys != '\0') {
       direct.Keys(step.keys);
       in_screen.Keys(step.keys);
     }
-    ASSERT_TRUE(direct.WaitFor(step.shown)) << direct.Raw();
-    ASSERT_TRUE(in_screen.WaitFor(step.shown)) << in_screen.Raw();
+    ASSERT_TRUE(direct.WaitFor(step.shown, step.row, step.column)) << direct.Raw();
+    ASSERT_TRUE(in_screen.WaitFor(step.shown, step.row, step.column)) << in_screen.Raw();
     EXPECT_EQ(DifferingCells(*in_screen.Capture(), *direct.Capture()), 0);
     if (step.keys[0] == '\0') {
       EXPECT_EQ(ItemCellsNotBrightCyan(*in_screen.Capture()), 0);
     }
+    if (step.same_as >= 0) {
+      EXPECT_EQ(
+          DifferingCells(*in_screen.Capture(), *shown[static_cast<std::size_t>(step.same_as)]), 0)
+          << "not as step " << steps[step.same_as].name;
+    }
+    shown.push_back(in_screen.Capture());
   }
 }
 
