@@ -1,6 +1,7 @@
-// Runs a program to its end without a terminal: standard input at /dev/null,
-// standard output and standard error caught apart. For runs that end on their own
-// and write little (both pipes are read one after the other).
+// Runs a program to its end without a terminal: standard input at /dev/null or a
+// pipe that carries a few given bytes, standard output and standard error caught
+// apart. For runs that end on their own and write little (both pipes are read one
+// after the other).
 #pragma once
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,18 +33,33 @@ inline std::string ReadToEnd(int fd) {
   return text;
 }
 
-// Runs `argv` (argv[0] a path) in `folder` and waits for it.
-inline FinishedProgram RunToEnd(std::vector<std::string> argv,
-                                const std::filesystem::path& folder) {
+// Runs `argv` (argv[0] a path) in `folder` and waits for it. With
+// `standard_input`, that is what the program reads before the end of its input;
+// it must fit in a pipe's buffer (64 KiB).
+inline FinishedProgram RunToEnd(std::vector<std::string> argv, const std::filesystem::path& folder,
+                                const std::optional<std::string>& standard_input = {}) {
+  int in[2] = {-1, -1};
   int out[2];
   int err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+  if (standard_input) {
+    // Written before the program starts, so nothing waits on it and no program
+    // that has gone can break the pipe under the write.
+    if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
+    if (::write(in[1], standard_input->data(), standard_input->size()) !=
+        static_cast<ssize_t>(standard_input->size()))
+      throw std::runtime_error("the program's input did not fit in its pipe");
+  }
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) _exit(126);
-    const int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
+    if (standard_input) {
+      ::dup2(in[0], 0);
+      ::close(in[1]);
+    } else {
+      ::dup2(::open("/dev/null", O_RDONLY), 0);
+    }
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     ::close(out[0]);
@@ -55,6 +72,10 @@ inline FinishedProgram RunToEnd(std::vector<std::string> argv,
   }
   ::close(out[1]);
   ::close(err[1]);
+  if (standard_input) {
+    ::close(in[0]);
+    ::close(in[1]);
+  }
   FinishedProgram finished;
   finished.standard_output = ReadToEnd(out[0]);
   finished.standard_error = ReadToEnd(err[0]);
