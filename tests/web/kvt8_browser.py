@@ -21,10 +21,12 @@ import http.server
 import os
 import pathlib
 import shutil
+import struct
 import tempfile
 import threading
 import time
 import urllib.parse
+import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -87,6 +89,51 @@ def _chromium_options(extra_args):
         options.add_argument(arg)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     return options
+
+
+def decode_png(png):
+    """A PNG of 8-bit RGB or RGBA, not interlaced (what chromium writes), as
+    (width, height, bytes of RGBA rows)."""
+    assert png[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+    at, chunks, header = 8, [], None
+    while at < len(png):
+        length, kind = struct.unpack('>I4s', png[at:at + 8])
+        body = png[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', body)
+        elif kind == b'IDAT':
+            chunks.append(body)
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    channels = 4 if colour == 6 else 3
+    raw = zlib.decompress(b''.join(chunks))
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            up_left = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc
+                                      else up_left)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    pixels = b''.join(rows)
+    if channels == 3:
+        pixels = b''.join(pixels[i:i + 3] + b'\xff' for i in range(0, len(pixels), 3))
+    return width, height, pixels
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -304,6 +351,16 @@ class Browser:
         """The whole page as the user sees it."""
         self.driver.save_screenshot(str(path))
 
+    def screenshot_rgba(self, clip=None):
+        """The viewport (or `clip`, a dict of x, y, width and height in CSS px) as the
+        user sees it, in device pixels: (width, height, bytes of RGBA rows), from the
+        browser's own PNG."""
+        params = dict(format='png')
+        if clip:
+            params['clip'] = dict(clip, scale=1)
+        png = base64.b64decode(self.cdp('Page.captureScreenshot', **params)['data'])
+        return decode_png(png)
+
     def console_text(self):
         """What the page wrote to its console since the last call."""
         try:
@@ -371,6 +428,31 @@ class Browser:
                 next_repeat += repeat_every_s
             time.sleep(min(0.005, max(0.0, seconds - (now - start))))
         self.key_up(code)
+
+    # --- devices and touch ---
+
+    def emulate(self, width, height, ratio=1, touch=False):
+        """A viewport of `width` x `height` CSS px at devicePixelRatio `ratio`; with
+        `touch`, a phone or tablet: mobile emulation, touch events and a coarse
+        pointer. The page sees a resize, or for a new ratio alone a change of its
+        `resolution` media queries (and no resize)."""
+        self.cdp('Emulation.setDeviceMetricsOverride', width=width, height=height,
+                 deviceScaleFactor=ratio, mobile=touch, screenWidth=width, screenHeight=height)
+        self.cdp('Emulation.setTouchEmulationEnabled', enabled=touch,
+                 maxTouchPoints=5 if touch else 1)
+        # A new ratio alone reaches headless chromium's media queries only when it
+        # evaluates them again, as a browser does itself when its window moves to a
+        # screen of another density; a change of the emulated media type (to the
+        # screen it is anyway, and back) makes it.
+        for media in ('screen', ''):
+            self.cdp('Emulation.setEmulatedMedia', media=media)
+
+    def rect(self, selector):
+        """The element's bounding box (left, top, right, bottom, width, height), CSS px
+        of the viewport."""
+        return self.eval('const r = document.querySelector(arguments[0]).getBoundingClientRect();'
+                         'return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,'
+                         ' width: r.width, height: r.height};', selector)
 
     def click_canvas(self, selector='#screen'):
         """A real mouse click in the middle of the canvas (a user gesture)."""

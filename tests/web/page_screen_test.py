@@ -50,7 +50,8 @@ class PageScreen(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.browser = Browser().__enter__()
-        cls.browser.open_folder_page()
+        # Whole factors: in this window, one canvas pixel for each of the picture's.
+        cls.browser.open_folder_page(page='index.html?scale=integer')
         cls.browser.wait_for('window.kvt8.framesDrawn > 0 && window.kvt8.screenText !== ""',
                              timeout_s=20)
 

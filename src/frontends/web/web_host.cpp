@@ -7,6 +7,7 @@
 
 #include "frontends/web/model/dom_key_codes.h"
 #include "frontends/web/model/page_text.h"
+#include "frontends/web/web_canvas.h"
 
 namespace kvt8::web {
 namespace {
@@ -18,13 +19,6 @@ constexpr std::uint8_t kCursorStart = 14, kCursorEnd = 15;  // mode 3's underlin
 // --- The page's side (web_page.pre.js) ---
 
 EM_JS(void, PageInit, (), { Module.kvt8Page.init(); });
-
-// `drawing_since_ms`: when the program began to draw this frame (performance.now()).
-EM_JS(void, PagePutBand,
-      (const std::uint8_t* rgba, int first_row, int row_count, double drawing_since_ms),
-      { Module.kvt8Page.putBand(rgba, first_row, row_count, drawing_since_ms); });
-
-EM_JS(void, PageBorder, (int rgb), { Module.kvt8Page.border(rgb); });
 
 EM_JS(void, PageText, (const char* rows, const char* announcement),
       { Module.kvt8Page.text(UTF8ToString(rows), UTF8ToString(announcement)); });
@@ -47,18 +41,6 @@ EM_JS(void, PageWakeWaiter, (), { queueMicrotask(Module.kvt8Page.wake); });
 // Named in the build's ASYNCIFY_IMPORTS.
 EM_JS(void, PageWait, (double timeout_ms),
       { Asyncify.handleSleep(function(wakeUp) { Module.kvt8Page.wait(timeout_ms, wakeUp); }); });
-
-// The rasterizer's 0xAARRGGBB words to the canvas's R, G, B, A bytes.
-void ToRgba(std::span<const std::uint32_t> argb, std::vector<std::uint8_t>& rgba) {
-  rgba.resize(argb.size() * 4);
-  std::uint8_t* out = rgba.data();
-  for (const std::uint32_t pixel : argb) {
-    *out++ = static_cast<std::uint8_t>(pixel >> 16);
-    *out++ = static_cast<std::uint8_t>(pixel >> 8);
-    *out++ = static_cast<std::uint8_t>(pixel);
-    *out++ = 0xFF;
-  }
-}
 
 }  // namespace
 
@@ -83,19 +65,12 @@ void WebHost::Present(const screen::TextScreen& screen) {
 }
 
 void WebHost::Draw(const screen::TextScreen& screen) {
-  const double since_ms = emscripten_get_now();
   if (border_colour_ != drawn_border_colour_) DrawBorder();
-  const std::optional<vga::RowSpan> rows = rasterizer_.Update(screen);
-  if (!rows) return;
-  const auto pixels = rasterizer_.Pixels().subspan(
-      static_cast<std::size_t>(rows->first_row) * vga::kCellHeight * vga::kTextWidth,
-      static_cast<std::size_t>(rows->row_count) * vga::kCellHeight * vga::kTextWidth);
-  ToRgba(pixels, band_);
-  PagePutBand(band_.data(), rows->first_row, rows->row_count, since_ms);
+  WebCanvas::OfPage().Draw(screen);
 }
 
 void WebHost::DrawBorder() {
-  PageBorder(static_cast<int>(vga::ArgbOf(border_colour_) & 0xFFFFFF));
+  WebCanvas::OfPage().DrawBorder(border_colour_);
   drawn_border_colour_ = border_colour_;
 }
 

@@ -1,8 +1,7 @@
 // The PC's display and keyboard on a web page: the 80x25 screen drawn as the VGA
-// shows it (the shared rasterizer's 9x16 cells, 720x400 pixels) inside a margin in
-// the border colour, on a canvas of 736x416 pixels that the page scales; every key
-// press, browser key repeat and release as scan codes; the screen's rows also as
-// text for screen readers, and what changed announced in a live region. Once the
+// shows it inside a margin in the border colour, on a canvas of the page's device
+// pixels (web_canvas.h); every key press, browser key repeat and release as scan
+// codes; the screen's rows also as text for screen readers, and what changed announced in a live region. Once the
 // program hands the display back, the page shows what DOS shows: the screen
 // cleared and the credits printed on it, the cursor below them.
 //
@@ -12,7 +11,8 @@
 // page's key handlers and the audio output's callbacks run meanwhile, calling in
 // through the functions exported at the end of web_host.cpp and
 // web_audio_output.cpp; they only queue bytes, fill audio buffers and wake the
-// wait, never draw.
+// wait, never draw (but for a new canvas size, web_canvas.cpp, which draws the
+// picture again at once, with the program suspended).
 //
 // One WebHost per page: the exported functions find it through Current().
 #pragma once
@@ -23,7 +23,6 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/vga/text_rasterizer.h"
 #include "frontends/web/model/dos_console.h"
 #include "frontends/web/model/page_key_policy.h"
 #include "frontends/web/model/page_keyboard.h"
@@ -74,8 +73,6 @@ class WebHost final : public platform::Host {
   void DrawBorder();
   void PublishText(const screen::TextScreen& screen);
 
-  vga::TextRasterizer rasterizer_;
-  std::vector<std::uint8_t> band_;  // RGBA bytes of the band being put on the canvas
   std::uint8_t border_colour_ = 0;
   std::uint8_t drawn_border_colour_ = 0xFF;
 

@@ -1,7 +1,7 @@
 // The page's side of the web host (web_host.cpp calls in through Module.kvt8Page):
-// the canvas and its placement, the keyboard, the fullscreen switch, the text for
-// screen readers, the suspended program's wait, and what the page shows and tells
-// its tests once the reader has ended.
+// drawing on the canvas (which web_layout.pre.js sizes and places), the keyboard,
+// the fullscreen switch, the text for screen readers, the suspended program's wait,
+// and what the page shows and tells its tests once the reader has ended.
 //
 // (No destructuring here: emscripten's JavaScript optimizer drops it.)
 //
@@ -20,9 +20,8 @@ Module.kvt8Page = (() => {
   kvt8.borders = [];       // every border colour drawn, as 0xRRGGBB
   kvt8.handedBackAt = null;  // performance.now() when the program gave the display back
 
-  // The picture: 720x400 text pixels inside an 8-pixel margin in the border colour.
-  const kMargin = 8, kTextWidth = 720, kTextHeight = 400, kCellWidth = 9, kCellHeight = 16;
-  const kWidth = kTextWidth + 2 * kMargin, kHeight = kTextHeight + 2 * kMargin;
+  // The text screen's cells, and their pixels before scaling.
+  const kColumns = 80, kRows = 25, kCellHeight = 16;
 
   let canvas = null, context = null, cursorBox = null;
   let waiter = null;          // ends the program's current wait
@@ -30,28 +29,10 @@ Module.kvt8Page = (() => {
   let ended = false;
   let scratch = 0;            // a few bytes of the program's memory for key codes
   let firstFramePending = true;
-  const squarePixels = new URLSearchParams(location.search).get('pixels') === 'square';
+  // The text area on the canvas, in its pixels (web_canvas.cpp says where).
+  let textArea = { x: 0, y: 0, width: 0, height: 0 };
 
   function element(id) { return document.getElementById(id); }
-
-  // Picture size in device pixels: whole-number multiples of the picture's width
-  // when one fits (each text pixel the same number of device pixels across), the
-  // height 3/4 of the width for the 4:3 monitors of the day (or square pixels).
-  function place() {
-    if (!canvas) return;
-    const ratio = window.devicePixelRatio || 1;
-    const controls = document.querySelector('.controls');
-    const roomWidth = window.innerWidth * ratio;
-    const roomHeight = (window.innerHeight - (document.fullscreenElement ? 0 :
-        (controls ? controls.offsetHeight : 0))) * ratio;
-    const aspect = squarePixels ? kHeight / kWidth : 3 / 4;
-    const fits = Math.min(roomWidth / kWidth, roomHeight / (kWidth * aspect));
-    const scale = fits >= 1 ? Math.floor(fits) : fits;
-    const width = Math.max(1, Math.round(kWidth * scale));
-    const height = Math.max(1, Math.round(kWidth * scale * aspect));
-    canvas.style.width = width / ratio + 'px';
-    canvas.style.height = height / ratio + 'px';
-  }
 
   // The whole page goes fullscreen, not the canvas alone: the browser would stretch
   // a fullscreen canvas to its own shape, and the cursor drawn over it would not show.
@@ -110,13 +91,20 @@ Module.kvt8Page = (() => {
     wake();
   }
 
+  // The canvas has a new size: the program draws it all again at once.
+  function resized() {
+    const at = Module.kvt8Layout.placed();
+    if (!at || !started) return;
+    Module._kvt8_web_resized(at.width, at.height, Module.kvt8Layout.squarePixels ? 1 : 0,
+        at.whole ? 1 : 0, at.ratio);
+    placeCursor();
+  }
+
   function init() {
     canvas = Module.canvas || element('screen');
-    canvas.width = kWidth;
-    canvas.height = kHeight;
     context = canvas.getContext('2d', { alpha: false });
     context.fillStyle = '#000';
-    context.fillRect(0, 0, kWidth, kHeight);
+    context.fillRect(0, 0, canvas.width, canvas.height);
     cursorBox = document.createElement('div');
     cursorBox.className = 'kvt8-cursor';
     cursorBox.hidden = true;
@@ -127,10 +115,8 @@ Module.kvt8Page = (() => {
         '@keyframes kvt8-blink { 50% { visibility: hidden; } }' +
         ':root:fullscreen .controls { display: none; }';
     document.head.appendChild(style);
-    document.body.appendChild(cursorBox);
-    place();
-    window.addEventListener('resize', () => { place(); placeCursor(); });
-    document.addEventListener('fullscreenchange', () => { place(); placeCursor(); });
+    (element('stage') || document.body).appendChild(cursorBox);
+    Module.kvt8Layout.whenPlaced(resized);
     window.addEventListener('keydown', onKeyDown, true);
     window.addEventListener('keyup', onKeyUp, true);
     window.addEventListener('blur', onKeyboardLost);
@@ -143,6 +129,7 @@ Module.kvt8Page = (() => {
       window.addEventListener(type, () => Module.kvt8Audio.gesture(), true);
     }
     started = true;
+    resized();
   }
 
   // `since`: when the program began drawing it (the frame is what the screen held
@@ -168,22 +155,27 @@ Module.kvt8Page = (() => {
     }
   }
 
-  // Rows first_row to first_row + row_count - 1 of the text area, RGBA bytes.
-  function putBand(rgba, firstRow, rowCount, since) {
-    const height = rowCount * kCellHeight;
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, kTextWidth * height * 4);
-    context.putImageData(new ImageData(bytes, kTextWidth, height), kMargin,
-        kMargin + firstRow * kCellHeight);
+  function placed(x, y, width, height) {
+    textArea = { x: x, y: y, width: width, height: height };
+    kvt8.textArea = textArea;
+  }
+
+  // `width` x `height` canvas pixels of RGBA bytes at (x, y): a band of the text area.
+  function putBand(rgba, x, y, width, height, since) {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    context.putImageData(new ImageData(bytes, width, height), x, y);
     frameDrawn(since);
   }
 
+  // The margin: the whole canvas around the text area.
   function border(rgb) {
     kvt8.borders.push(rgb);
+    const width = canvas.width, height = canvas.height, text = textArea;
     context.fillStyle = '#' + rgb.toString(16).padStart(6, '0');
-    context.fillRect(0, 0, kWidth, kMargin);
-    context.fillRect(0, kHeight - kMargin, kWidth, kMargin);
-    context.fillRect(0, kMargin, kMargin, kTextHeight);
-    context.fillRect(kWidth - kMargin, kMargin, kMargin, kTextHeight);
+    context.fillRect(0, 0, width, text.y);
+    context.fillRect(0, text.y + text.height, width, height - text.y - text.height);
+    context.fillRect(0, text.y, text.x, text.height);
+    context.fillRect(text.x + text.width, text.y, width - text.x - text.width, text.height);
     frameDrawn();
   }
 
@@ -201,16 +193,16 @@ Module.kvt8Page = (() => {
 
   // The cursor, as the VGA draws it: scan lines start to end of its cell, blinking.
   let cursorAt = null;
+  // In the stage, which the canvas fills: canvas pixels to CSS pixels.
   function placeCursor() {
-    if (!cursorAt || !canvas) return;
-    const box = canvas.getBoundingClientRect();
-    const x = box.width / kWidth, y = box.height / kHeight;
+    if (!cursorAt || !canvas || !canvas.width) return;
+    const css = canvas.clientWidth / canvas.width;
+    const cellWidth = textArea.width / kColumns, line = textArea.height / (kRows * kCellHeight);
     const at = cursorAt;
-    cursorBox.style.left = window.scrollX + box.left + (kMargin + at.column * kCellWidth) * x + 'px';
-    cursorBox.style.top =
-        window.scrollY + box.top + (kMargin + at.row * kCellHeight + at.start) * y + 'px';
-    cursorBox.style.width = kCellWidth * x + 'px';
-    cursorBox.style.height = (at.end - at.start + 1) * y + 'px';
+    cursorBox.style.left = (textArea.x + at.column * cellWidth) * css + 'px';
+    cursorBox.style.top = (textArea.y + (at.row * kCellHeight + at.start) * line) * css + 'px';
+    cursorBox.style.width = cellWidth * css + 'px';
+    cursorBox.style.height = (at.end - at.start + 1) * line * css + 'px';
     cursorBox.hidden = false;
   }
   function cursor(row, column, start, end) {
@@ -276,5 +268,5 @@ Module.kvt8Page = (() => {
     else hop();
   }
 
-  return { init, putBand, border, text, cursor, handBack, finish, wait, wake };
+  return { init, placed, putBand, border, text, cursor, handBack, finish, wait, wake };
 })();
