@@ -3,7 +3,9 @@
 Selenium starts chromium through chromedriver (both Debian packages, no download);
 keys are real key events sent with CDP's Input.dispatchKeyEvent, carrying the
 KeyboardEvent `code` of the physical key, `key`, the Windows virtual key code, the
-location (keypad keys apart) and the repeat flag. The page's folder is served from
+location (keypad keys apart) and the repeat flag. Phones and tablets are chromium's
+own device emulation (Emulation.setDeviceMetricsOverride, touch emulation), fingers
+real touch events (Input.dispatchTouchEvent). The page's folder is served from
 127.0.0.1 by a server in this process, as `./run --web` serves it.
 
     with Browser() as browser:
@@ -89,6 +91,23 @@ def _chromium_options(extra_args):
         options.add_argument(arg)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     return options
+
+
+# The article viewer's text window: rows 3 to 23 of the screen (counting from 1).
+VIEWER_WINDOW = range(2, 23)
+
+
+def lines_scrolled(before, after, window=VIEWER_WINDOW):
+    """By how many lines (fewer than a page) the viewer's window moved from the rows
+    `before` to the rows `after`: positive down the article, negative up it."""
+    old = [before[r] for r in window]
+    new = [after[r] for r in window]
+    for k in range(len(old)):
+        if new[:len(new) - k] == old[k:]:
+            return k
+        if old[:len(old) - k] == new[k:]:
+            return -k
+    raise AssertionError('the window did not move by less than a page')
 
 
 def decode_png(png):
@@ -369,6 +388,24 @@ class Browser:
             return ''
         return '\n'.join(f"{entry['level']}: {entry['message']}" for entry in entries)
 
+    # --- the screen as text ---
+
+    def screen_rows(self):
+        """The screen's 25 rows as the page gives them to screen readers."""
+        return self.eval('return window.kvt8.screenText').split('\n')
+
+    def settled_rows(self, quiet_s=0.25, timeout_s=10.0):
+        """The rows once nothing has changed for `quiet_s`."""
+        deadline = time.monotonic() + timeout_s
+        last = self.screen_rows()
+        while time.monotonic() < deadline:
+            time.sleep(quiet_s)
+            now = self.screen_rows()
+            if now == last:
+                return now
+            last = now
+        raise TimeoutError(f'the screen kept changing for {timeout_s} s')
+
     # --- keys ---
 
     def key_down(self, code, repeat=False, key=None):
@@ -447,12 +484,64 @@ class Browser:
         for media in ('screen', ''):
             self.cdp('Emulation.setEmulatedMedia', media=media)
 
+    def touch(self, kind, points):
+        """One touch event: kind 'touchStart', 'touchMove', 'touchEnd' or 'touchCancel';
+        `points` the fingers down, as (x, y) in CSS px of the viewport."""
+        self.cdp('Input.dispatchTouchEvent', type=kind,
+                 touchPoints=[dict(x=x, y=y, id=i) for i, (x, y) in enumerate(points)])
+
+    def tap(self, x, y, hold_s=0.05):
+        """A finger's tap at (x, y), CSS px of the viewport."""
+        self.touch('touchStart', [(x, y)])
+        time.sleep(hold_s)
+        self.touch('touchEnd', [])
+
+    def swipe(self, x, from_y, to_y, seconds, hold_at_end_s=0.0):
+        """A finger put down at (x, from_y), moved evenly to (x, to_y) over `seconds`
+        (a move every 16 ms), held there `hold_at_end_s` and lifted."""
+        steps = max(2, int(seconds / 0.016))
+        self.touch('touchStart', [(x, from_y)])
+        for step in range(1, steps + 1):
+            time.sleep(seconds / steps)
+            self.touch('touchMove', [(x, from_y + (to_y - from_y) * step / steps)])
+        time.sleep(hold_at_end_s)
+        self.touch('touchEnd', [])
+
     def rect(self, selector):
         """The element's bounding box (left, top, right, bottom, width, height), CSS px
         of the viewport."""
         return self.eval('const r = document.querySelector(arguments[0]).getBoundingClientRect();'
                          'return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,'
                          ' width: r.width, height: r.height};', selector)
+
+    def cell_point(self, row, column):
+        """The middle of text cell (row, column) in CSS px of the viewport, from where
+        the page says the text area is on its canvas (window.kvt8.textArea)."""
+        return self.eval('''
+            const canvas = document.getElementById('screen');
+            const box = canvas.getBoundingClientRect(), text = window.kvt8.textArea;
+            const css = box.width / canvas.width;
+            return [box.left + (text.x + (arguments[1] + 0.5) * text.width / 80) * css,
+                    box.top + (text.y + (arguments[0] + 0.5) * text.height / 25) * css];''',
+                         row, column)
+
+    def button_point(self, name):
+        """The middle of the button named `name` (its text), CSS px of the viewport."""
+        return self.eval('''
+            const button = Array.from(document.querySelectorAll('button'))
+                .find((b) => b.textContent === arguments[0]);
+            const r = button.getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];''', name)
+
+    def tap_button(self, name):
+        """A finger's tap on the button named `name`."""
+        x, y = self.button_point(name)
+        self.tap(x, y)
+
+    def tap_cell(self, row, column):
+        """A tap in the middle of text cell (row, column)."""
+        x, y = self.cell_point(row, column)
+        self.tap(x, y)
 
     def click_canvas(self, selector='#screen'):
         """A real mouse click in the middle of the canvas (a user gesture)."""

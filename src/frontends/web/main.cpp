@@ -20,7 +20,7 @@ int main() {
   (void)::chdir("/magazine");
   const kvt8::data::ProgramData& data = kvt8::data::Shipped();
   kvt8::web::WebHost host(kvt8::web::MenuHighlightAttributes(data.menu_tree),
-                          kvt8::web::ViewerHeader::FromData(data));
+                          kvt8::web::ViewerHeader::FromData(data), data.menu_tree);
   kvt8::platform::Pc pc(host);
   kvt8::web::WebAudioOutput output;
   kvt8::music::StreamedSoundCard card(pc, output);

@@ -44,8 +44,9 @@ EM_JS(void, PageWait, (double timeout_ms),
 
 }  // namespace
 
-WebHost::WebHost(std::vector<std::uint8_t> highlight_attributes, ViewerHeader viewer)
-    : narrator_(std::move(highlight_attributes), std::move(viewer)) {
+WebHost::WebHost(std::vector<std::uint8_t> highlight_attributes, ViewerHeader viewer,
+                 std::span<const std::uint8_t> menu_tree)
+    : touch_(menu_tree, keyboard_), narrator_(std::move(highlight_attributes), std::move(viewer)) {
   current_host = this;
   PageInit();
 }
@@ -85,6 +86,7 @@ void WebHost::PublishText(const screen::TextScreen& screen) {
 bool WebHost::WaitForInput(platform::ScanCodeSink& sink,
                            std::optional<platform::Nanoseconds> deadline) {
   for (;;) {
+    touch_.Feed(published_);
     batch_.clear();
     keyboard_.TakeBatch(batch_);
     if (!batch_.empty()) {
@@ -168,7 +170,41 @@ PageKeyUse WebHost::KeyDown(std::string_view code, bool repeat, HeldModifiers he
 
 void WebHost::KeyUp(std::string_view code) { keyboard_.Release(std::string(code)); }
 
-void WebHost::KeyboardLost() { keyboard_.ReleaseAll(); }
+void WebHost::KeyboardLost() {
+  touch_.PointerCancel();
+  keyboard_.ReleaseAll();
+}
+
+void WebHost::Pointer(PointerEvent event, double x, double y, double time_ms) {
+  const WebCanvas& canvas = WebCanvas::OfPage();
+  touch_.Placed(canvas.Placement().text, canvas.DevicePixelsPerCssPixel());
+  switch (event) {
+    case PointerEvent::kDown:
+      touch_.PointerDown(x, y, time_ms, published_);
+      break;
+    case PointerEvent::kMove:
+      touch_.PointerMove(x, y, time_ms);
+      break;
+    case PointerEvent::kUp:
+      touch_.PointerUp(x, y, time_ms);
+      break;
+    case PointerEvent::kCancel:
+      touch_.PointerCancel();
+      break;
+    case PointerEvent::kStill:
+      touch_.Still(time_ms);
+      break;
+  }
+}
+
+void WebHost::StripKey(std::string_view code, bool down) {
+  // The strip's keys are the PC's own, whatever the user's layout: what the code says.
+  if (down) {
+    keyboard_.Press(std::string(code));
+  } else {
+    keyboard_.Release(std::string(code));
+  }
+}
 
 }  // namespace kvt8::web
 

@@ -1,7 +1,9 @@
 // The PC's display and keyboard on a web page: the 80x25 screen drawn as the VGA
 // shows it inside a margin in the border colour, on a canvas of the page's device
 // pixels (web_canvas.h); every key press, browser key repeat and release as scan
-// codes; the screen's rows also as text for screen readers, and what changed announced in a live region. Once the
+// codes, and the taps, swipes and key strip of a touch screen as the keys a
+// keyboard reader would press (model/touch_input.h); the screen's rows also as
+// text for screen readers, and what changed announced in a live region. Once the
 // program hands the display back, the page shows what DOS shows: the screen
 // cleared and the credits printed on it, the cursor below them.
 //
@@ -9,7 +11,7 @@
 // anything to happen: WaitForInput gives it back by suspending the program
 // (Asyncify) until a key arrives, Wake is called or the deadline passes. The
 // page's key handlers and the audio output's callbacks run meanwhile, calling in
-// through the functions exported at the end of web_host.cpp and
+// through the functions exported at the end of web_host.cpp, web_touch.cpp and
 // web_audio_output.cpp; they only queue bytes, fill audio buffers and wake the
 // wait, never draw (but for a new canvas size, web_canvas.cpp, which draws the
 // picture again at once, with the program suspended).
@@ -27,6 +29,7 @@
 #include "frontends/web/model/page_key_policy.h"
 #include "frontends/web/model/page_keyboard.h"
 #include "frontends/web/model/screen_narrator.h"
+#include "frontends/web/model/touch_input.h"
 #include "frontends/web/model/viewer_header.h"
 #include "platform/host.h"
 
@@ -35,8 +38,11 @@ namespace kvt8::web {
 class WebHost final : public platform::Host {
  public:
   // Sets the page up (canvas, keys, fullscreen). `highlight_attributes` are the
-  // menus' bar colours and `viewer` the article viewer's header, for the narrator.
-  WebHost(std::vector<std::uint8_t> highlight_attributes, ViewerHeader viewer);
+  // menus' bar colours and `viewer` the article viewer's header, for the narrator;
+  // `menu_tree` (the compiled-in tree, which outlives the host) tells taps where the
+  // menus' items are.
+  WebHost(std::vector<std::uint8_t> highlight_attributes, ViewerHeader viewer,
+          std::span<const std::uint8_t> menu_tree);
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
@@ -67,6 +73,12 @@ class WebHost final : public platform::Host {
   void KeyUp(std::string_view code);
   // The page lost the keyboard (blur, tab hidden): every held key is let go.
   void KeyboardLost();
+  // The primary pointer on the canvas (web_touch.cpp), at (x, y) in its pixels.
+  enum class PointerEvent { kDown, kMove, kUp, kCancel, kStill };
+  void Pointer(PointerEvent event, double x, double y, double time_ms);
+  // A key of the page's key strip: its press or a repeat while it is held (`down`),
+  // or its release.
+  void StripKey(std::string_view code, bool down);
 
  private:
   void Draw(const screen::TextScreen& screen);
@@ -77,6 +89,7 @@ class WebHost final : public platform::Host {
   std::uint8_t drawn_border_colour_ = 0xFF;
 
   PageKeyboard keyboard_;
+  TouchInput touch_;
   std::vector<std::uint8_t> batch_;
   bool woken_ = false;
 

@@ -125,11 +125,19 @@ Module.kvt8Page = (() => {
     });
     const button = element('fullscreen');
     if (button) button.addEventListener('click', toggleFullscreen);
-    for (const type of ['pointerdown', 'touchend']) {
-      window.addEventListener(type, () => Module.kvt8Audio.gesture(), true);
-    }
+    // The events a browser lets sound start from: a mouse's press, a finger's (or a
+    // pen's) lift; a finger's touch is not one yet.
+    const gesture = () => Module.kvt8Audio.gesture();
+    window.addEventListener('pointerdown', (event) => {
+      if (event.pointerType === 'mouse') gesture();
+    }, true);
+    window.addEventListener('pointerup', (event) => {
+      if (event.pointerType !== 'mouse') gesture();
+    }, true);
+    window.addEventListener('touchend', gesture, true);
     started = true;
     resized();
+    Module.kvt8Touch.start(canvas);
   }
 
   // `since`: when the program began drawing it (the frame is what the screen held
@@ -268,5 +276,5 @@ Module.kvt8Page = (() => {
     else hop();
   }
 
-  return { init, placed, putBand, border, text, cursor, handBack, finish, wait, wake };
+  return { init, placed, putBand, border, text, cursor, handBack, finish, wait, wake, codeIn };
 })();
