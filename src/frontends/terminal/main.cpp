@@ -1,6 +1,6 @@
 // kvt8: the reader on a text terminal. Finds the folder that holds the issue's
-// article files and runs in it; the UI goes to the controlling terminal, so standard
-// output (the credits at exit) may be redirected.
+// article files and reads them from it; the UI goes to the controlling terminal, so
+// standard output (the credits at exit) may be redirected.
 #include <array>
 #include <exception>
 #include <memory>

@@ -1,5 +1,6 @@
 // kvt8-window: the reader in a window of its own. Finds the folder that holds the
-// issue's article files and runs in it; the credits at exit go to standard output.
+// issue's article files and reads them from it; the credits at exit go to standard
+// output.
 #include <array>
 #include <cstdlib>
 #include <exception>
