@@ -345,8 +345,9 @@ void Painter::MoveToTerminal(int row, int column) {
           step += right > 0 ? 'C' : 'D';
           if (horizontal.empty() || step.size() < horizontal.size()) horizontal = step;
         }
-        // BS: one column left (never from the first column, where it stays).
-        if (k_.column == column + 1) horizontal = "\b";
+        // BS: one column left (never from the first column, where it stays). Assigned as a
+        // count and a character: GCC 12 at -O3 takes a one-byte literal's copy for an overlap.
+        if (k_.column == column + 1) horizontal.assign(1, '\b');
         if (horizontal.empty()) relative_possible = false;
       }
       relative += horizontal;
