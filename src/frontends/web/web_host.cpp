@@ -153,10 +153,10 @@ void WebHost::Finish(int exit_status) {
 }
 
 PageKeyUse WebHost::KeyDown(std::string_view code, bool repeat, HeldModifiers held,
-                            char32_t label) {
+                            std::optional<char32_t> label) {
   // The key is the US key of its label: what it sends, and whether the browser's
   // default goes with it, are that key's.
-  const std::string_view acts_as = ActsAsCode(code, label, held.shift);
+  const std::string_view acts_as = label ? ActsAsCode(code, *label, held.shift) : code;
   const PageKeyUse use = UseOfKey(acts_as, held);
   // Alt-Enter's press is the page's, with its repeats; the repeats of an Enter
   // that went down before Alt did stay the reader's, as in the window.
@@ -210,6 +210,16 @@ void WebHost::StripKey(std::string_view code, bool down) {
 
 // --- The functions the page's event handlers call ---
 
+namespace {
+
+// The page's key label as WebHost::KeyDown takes it (kvt8_web_key_down's values).
+std::optional<char32_t> LabelFromPage(int label) {
+  if (label == 0) return std::nullopt;
+  return label < 0 ? U'\0' : static_cast<char32_t>(label);
+}
+
+}  // namespace
+
 extern "C" {
 
 // A few bytes the page writes a KeyboardEvent.code into.
@@ -218,16 +228,17 @@ EMSCRIPTEN_KEEPALIVE char* kvt8_web_scratch() {
   return code;
 }
 
-// `label`: the code point of KeyboardEvent.key when that is one character, else 0.
+// `label`: the code point of KeyboardEvent.key when that is one character, -1 when it
+// names something else ("Dead", "Shift"), 0 when it names nothing ("",
+// "Unidentified") or is not given.
 // Returns how the page treats the key: 0 the browser's, 1 the reader's, 2 the
 // fullscreen switch (page_key_policy.h).
 EMSCRIPTEN_KEEPALIVE int kvt8_web_key_down(const char* code, int repeat, int alt, int ctrl,
                                            int meta, int shift, int label) {
   kvt8::web::WebHost* host = kvt8::web::WebHost::Current();
   if (host == nullptr) return 0;
-  const kvt8::web::PageKeyUse use =
-      host->KeyDown(code, repeat != 0, {alt != 0, ctrl != 0, meta != 0, shift != 0},
-                    label > 0 ? static_cast<char32_t>(label) : 0);
+  const kvt8::web::PageKeyUse use = host->KeyDown(
+      code, repeat != 0, {alt != 0, ctrl != 0, meta != 0, shift != 0}, LabelFromPage(label));
   switch (use) {
     case kvt8::web::PageKeyUse::kBrowser:
       return 0;

@@ -69,7 +69,10 @@ class WebHost final : public platform::Host {
   // --- From the page's event handlers ---
   // A press or repeat of the key at `code` whose KeyboardEvent.key is `label` (its
   // one character, 0 for none): it acts by its label (dom_key_codes.h ActsAsCode).
-  PageKeyUse KeyDown(std::string_view code, bool repeat, HeldModifiers held, char32_t label);
+  // Without a label (an event that names no key, as a synthetic one may) it acts by
+  // its place.
+  PageKeyUse KeyDown(std::string_view code, bool repeat, HeldModifiers held,
+                     std::optional<char32_t> label);
   void KeyUp(std::string_view code);
   // The page lost the keyboard (blur, tab hidden): every held key is let go.
   void KeyboardLost();

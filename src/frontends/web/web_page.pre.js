@@ -58,12 +58,13 @@ Module.kvt8Page = (() => {
     return scratch;
   }
 
-  // The character KeyboardEvent.key names, as a code point: 0 where it names none
-  // ("Dead", "Shift", "Unidentified"). Keys act by it in the user's layout.
+  // The character KeyboardEvent.key names, as a code point: keys act by it in the
+  // user's layout. -1 where it names no character ("Dead", "Shift"); 0 where it
+  // names nothing at all ("", "Unidentified"), and the key acts by its place.
   function labelOf(key) {
-    if (typeof key !== 'string' || key.length === 0) return 0;
+    if (typeof key !== 'string' || key.length === 0 || key === 'Unidentified') return 0;
     const first = key.codePointAt(0);
-    return key.length === String.fromCodePoint(first).length ? first : 0;
+    return key.length === String.fromCodePoint(first).length ? first : -1;
   }
 
   function onKeyDown(event) {
