@@ -1,8 +1,12 @@
 // kvt8-window on Wayland: a headless sway of its own (no outputs but a virtual one,
-// no input devices, no Xwayland), with wtype's virtual keyboard as the only keyboard.
-// The first key of a virtual keyboard comes with a keymap of its own, which SDL's
-// Wayland keyboard used to look up past the end of a table (a crash in about every
-// other start); and wtype holds Alt as a modifier state alone, with no Alt key event.
+// no input devices, no Xwayland), with wtype's virtual keyboards as the only ones.
+// A seat with no keyboard gains one with each wtype, and the reader's keyboard
+// then often arrives with wtype's key already held and a keymap of its own, which
+// SDL's Wayland keyboard used to look up past the end of a table (a crash in about
+// every other start). A key held that way never reaches the program (SDL passes on
+// only the modifiers held on arrival), so for the keys it must see, a second wtype
+// that only waits keeps a keyboard on the seat. wtype holds Alt as a modifier state
+// alone, with no Alt key event.
 // sway refuses to run as root: as root, sway and everything on it run as the
 // unprivileged "nobody" (setpriv), with the reader copied where nobody can run it.
 // Skipped, with the reason, where sway or wtype is missing or sway cannot start.
@@ -17,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -155,50 +160,82 @@ class SwaySession {
   std::string ipc_socket_;  // swaymsg's way in
 };
 
-// Starts, each time with wtype's virtual keyboard new to the reader: its first key
-// (Down) leaves the reader running, and Alt-X from wtype's modifier state alone ends
-// it with the credits and status 0. The crash came in about every other start.
-TEST(Kvt8WindowOnWayland, AVirtualKeyboardsKeysAndItsAltStateAloneWork) {
-  for (const char* tool : {"sway", "swaymsg", "wtype"}) {
-    if (!testing::OnPath(tool)) GTEST_SKIP() << "needs " << tool << " (Debian's sway and wtype)";
-  }
-  if (::geteuid() == 0 && !testing::OnPath("setpriv")) GTEST_SKIP() << "needs setpriv as root";
-  const std::string folder = ::testing::TempDir() + "kvt8_wayland_" + std::to_string(::getpid());
-  std::filesystem::remove_all(folder);
-  {
-    SwaySession sway(folder);
-    if (!sway.Ready()) GTEST_SKIP() << "sway did not start here: " << sway.Log();
-    // Where the session's user can run it: a build tree may be out of its reach.
-    const std::string reader = folder + "/kvt8-window";
-    std::filesystem::copy_file(KVT8_WINDOW_EXECUTABLE, reader);
-    if (sway.AsNobody()) ::chown(reader.c_str(), kNobody, kNobody);
-    const Environment environment = {{"SDL_AUDIODRIVER", "dummy"},
-                                     {"LSAN_OPTIONS", KVT8_LSAN_OPTIONS}};
-    for (int start = 1; start <= 5; ++start) {
-      SCOPED_TRACE("start " + std::to_string(start));
-      const std::string output = folder + "/stdout";
-      const pid_t pid = sway.Spawn({reader}, environment, output, folder);
-      ASSERT_TRUE(sway.ShowsWindow("kvt8", kPatience)) << "no window";
-      ASSERT_TRUE(sway.Run({"wtype", "-k", "Down"}));
-      std::this_thread::sleep_for(milliseconds(300));
-      std::optional<int> status = testing::WaitForChild(pid, milliseconds(0));
-      ASSERT_FALSE(status.has_value())
-          << "ended on the virtual keyboard's first key: "
-          << (WIFSIGNALED(*status) ? "signal " + std::to_string(WTERMSIG(*status))
-                                   : "status " + std::to_string(WEXITSTATUS(*status)));
-      ASSERT_TRUE(sway.Run({"wtype", "-M", "alt", "x", "-m", "alt"}));
-      status = testing::WaitForChild(pid, kPatience);
-      if (!status) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-      }
-      ASSERT_TRUE(status.has_value()) << "Alt-X from the modifier state did not end it";
-      ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
-      EXPECT_EQ(WEXITSTATUS(*status), 0) << FileText(output + ".err");
-      EXPECT_EQ(FileText(output), Credits());
+class Kvt8WindowOnWayland : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"sway", "swaymsg", "wtype"}) {
+      if (!testing::OnPath(tool)) GTEST_SKIP() << "needs " << tool << " (Debian's sway and wtype)";
     }
+    if (::geteuid() == 0 && !testing::OnPath("setpriv")) GTEST_SKIP() << "needs setpriv as root";
+    std::filesystem::remove_all(folder_);
+    sway_.emplace(folder_);
+    if (!sway_->Ready()) GTEST_SKIP() << "sway did not start here: " << sway_->Log();
   }
-  std::filesystem::remove_all(folder);
+  void TearDown() override {
+    // A test that failed half-way: the reader and the waiting keyboard go with it.
+    for (pid_t& pid : {std::ref(reader_), std::ref(keeper_)}) End(pid);
+    sway_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  static void End(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+
+  // The reader's wait status once it has ended, within `timeout`.
+  std::optional<int> Ended(milliseconds timeout) {
+    const std::optional<int> status = testing::WaitForChild(reader_, timeout);
+    if (status) reader_ = -1;
+    return status;
+  }
+
+  const std::string folder_ = ::testing::TempDir() + "kvt8_wayland_" + std::to_string(::getpid());
+  std::optional<SwaySession> sway_;
+  pid_t reader_ = -1;  // the reader of the start under way, until it has ended
+  pid_t keeper_ = -1;  // a wtype that keeps a keyboard on the seat meanwhile
+};
+
+// Starts, each time with a new virtual keyboard: its first key (Down), held as the
+// keyboard arrives, leaves the reader running; then, with a keyboard kept on the
+// seat, Alt-X from wtype's modifier state alone ends it with the credits and status
+// 0. The crash came in about every other start.
+TEST_F(Kvt8WindowOnWayland, AVirtualKeyboardsKeysAndItsAltStateAloneWork) {
+  SwaySession& sway = *sway_;
+  // Where the session's user can run it: a build tree may be out of its reach.
+  const std::string reader = folder_ + "/kvt8-window";
+  std::filesystem::copy_file(KVT8_WINDOW_EXECUTABLE, reader);
+  if (sway.AsNobody()) {
+    ASSERT_EQ(::chown(reader.c_str(), kNobody, kNobody), 0);
+  }
+  const Environment environment = {{"SDL_AUDIODRIVER", "dummy"},
+                                   {"LSAN_OPTIONS", KVT8_LSAN_OPTIONS}};
+  for (int start = 1; start <= 5; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    const std::string output = folder_ + "/stdout";
+    reader_ = sway.Spawn({reader}, environment, output, folder_);
+    ASSERT_TRUE(sway.ShowsWindow("kvt8", kPatience)) << "no window";
+    // Down held for a while from the new keyboard's start: the reader's keyboard
+    // arrives with it held.
+    ASSERT_TRUE(sway.Run({"wtype", "-P", "Down", "-s", "1500", "-p", "Down"}));
+    std::this_thread::sleep_for(milliseconds(300));
+    std::optional<int> status = Ended(milliseconds(0));
+    ASSERT_FALSE(status.has_value())
+        << "ended on the virtual keyboard's first key: "
+        << (WIFSIGNALED(*status) ? "signal " + std::to_string(WTERMSIG(*status))
+                                 : "status " + std::to_string(WEXITSTATUS(*status)));
+    keeper_ = sway.Spawn({"wtype", "-s", "30000"}, {}, "/dev/null", folder_);
+    std::this_thread::sleep_for(milliseconds(500));  // the seat's keyboard reaches the reader
+    ASSERT_TRUE(sway.Run({"wtype", "-M", "alt", "x", "-m", "alt"}));
+    status = Ended(kPatience);
+    End(keeper_);
+    ASSERT_TRUE(status.has_value()) << "Alt-X from the modifier state did not end it";
+    ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << FileText(output + ".err");
+    EXPECT_EQ(FileText(output), Credits());
+  }
 }
 
 }  // namespace
