@@ -82,9 +82,13 @@ TEST(TextWindow, TabStopsFollowScreenColumnsNotWindowColumns) {
   EXPECT_EQ(RowText(viewer.screen, kFirstWindowRow, 3, 8), "     ab ");
   // After 72 cells the TAB falls at screen column 75 and needs 5; 3 are left.
   EXPECT_EQ(RowText(viewer.screen, kFirstWindowRow + 1, 3, 75), std::string(72, 'x') + "   ");
-  // Outside the window the frame stays.
-  EXPECT_EQ(viewer.screen.CharacterAt(kFirstWindowRow, 2), viewer.frame[screen::OffsetOf(2, 2)]);
-  EXPECT_EQ(viewer.screen.CharacterAt(kFirstWindowRow, 78), viewer.frame[screen::OffsetOf(2, 78)]);
+  // Outside the window the frame stays, beside the TAB that did not fit too.
+  for (const int row : {kFirstWindowRow, kFirstWindowRow + 1}) {
+    for (const int column : {2, 78, 79}) {
+      EXPECT_EQ(viewer.screen.CharacterAt(row, column), viewer.frame[screen::OffsetOf(row, column)])
+          << row << "," << column;
+    }
+  }
 }
 
 TEST(TextWindow, LinesPastTheLastAreBlankRows) {
