@@ -117,6 +117,20 @@ TEST_P(RendererOnTerminal, NothingChangedSendsNothingAndBlinkBitIsIgnored) {
   ExpectTerminalShows(s);
 }
 
+// Of the codes that show as a blank (space, 00h and FFh) nothing but the background
+// shows: a change of their foreground alone sends nothing.
+TEST_P(RendererOnTerminal, ABlanksForegroundAloneSendsNothing) {
+  for (const std::uint8_t code : {std::uint8_t{0x20}, std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
+    TextScreen s = Blank();
+    for (int column = 0; column < 10; ++column)
+      s.WriteCell(screen::OffsetOf(7, column), code, 0x1E);
+    Show(s);
+    for (int column = 0; column < 10; ++column) s[screen::OffsetOf(7, column) + 1u] = 0x17;
+    EXPECT_EQ(Show(s), 0u) << "code " << int{code} << ": " << last_bytes_;
+    ExpectTerminalShows(s);
+  }
+}
+
 TEST_P(RendererOnTerminal, InvalidateRepaintsEverythingAfterTheTerminalWasCleared) {
   TextScreen s = Blank();
   s.WriteCell(screen::OffsetOf(24, 79), 0xDB, 0x4E);
