@@ -58,6 +58,8 @@ class PageComesUp(unittest.TestCase):
             self.assertEqual(browser.eval("return document.getElementById('no-wasm').innerText"),
                              NEEDS_SENTENCE)
             self.assertFalse(browser.eval("return document.getElementById('no-wasm').hidden"))
+            self.assertTrue(browser.eval("return document.getElementById('loading').hidden"),
+                            'a page that cannot load says it is loading')
 
     def test_without_scripts_the_sentence_shows(self):
         for html in (WEB_DIR / 'index.html', SINGLE_PAGE):
@@ -70,6 +72,8 @@ class PageComesUp(unittest.TestCase):
                 self.assertNotEqual(node, 0, 'no <noscript> sentence')
                 text = browser.cdp('DOM.getOuterHTML', nodeId=node)['outerHTML']
                 self.assertIn(NEEDS_SENTENCE, text)
+                loading = browser.cdp('DOM.querySelector', nodeId=root, selector='#loading[hidden]')
+                self.assertNotEqual(loading['nodeId'], 0, 'the loading message shows')
 
 
 if __name__ == '__main__':
