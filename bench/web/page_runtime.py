@@ -1,10 +1,13 @@
 #!/usr/bin/python3
-"""The page at work in Debian's headless chromium: the CPU its renderer process
-takes over 10 s idle in the menu (no gesture yet, so no sound, but the song's timer
-runs), over 10 s with the song playing and over 10 s with the music switched off; the time from a key event to the frame it changes, drawn and then
-shown at the browser's next animation frame; and the exit pause (the logo's frame to
-the hand-back) over N runs, after a click has started the sound and with Alt-X as
-the page's first gesture.
+"""The page at work in Debian's headless chromium: the CPU its renderer process,
+and all of chromium's processes together, take over 10 s idle in the menu (no
+gesture yet, so no sound, but the song's timer runs), over 10 s with the song
+playing and over 10 s with the music switched off; the time from a key event to the
+frame it changes, drawn and then shown at the browser's next animation frame; the
+time from a volume key to when the first buffer the page fills after it is heard
+(its playbackTime on the output's timestamp); and the exit pause (the logo's frame
+to the hand-back) over N runs, after a click has started the sound and with Alt-X
+as the page's first gesture.
 
     bench/web/page_runtime.py [--web-dir build-web/web] [--runs 20] [--seconds 10]
 
@@ -107,7 +110,46 @@ def open_page(browser, web_dir):
 def show_cpu(label, shares):
     parts = ', '.join(f'{name} {100 * share:.2f} %' for name, share in sorted(shares.items())
                       if name != 'renderer')
-    print(f'CPU of a core, {label}: renderer {100 * shares.get("renderer", 0):.2f} % ({parts})')
+    print(f'CPU of a core, {label}: renderer {100 * shares.get("renderer", 0):.2f} %, '
+          f'all of chromium {100 * sum(shares.values()):.2f} % ({parts})')
+
+
+# Before the page's scripts: each buffer the page's audio node fills is noted with
+# when it was filled and when its first frame is heard (its playbackTime on the
+# output's timestamp), and every key press with its time.
+HEARD_HOOK = '''
+  const make = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (...args) {
+    const node = make.apply(this, args), context = this;
+    let handler = null;
+    window.kvt8Filled = [];
+    Object.defineProperty(node, 'onaudioprocess', { set(h) { handler = h; }, get() { return handler; } });
+    node.addEventListener('audioprocess', (event) => {
+      const at = performance.now();
+      if (handler) handler(event);
+      const stamp = context.getOutputTimestamp();
+      window.kvt8Filled.push({ at: at, heard: stamp.performanceTime +
+                               (event.playbackTime - stamp.contextTime) * 1000 });
+      if (window.kvt8Filled.length > 200) window.kvt8Filled.shift();
+    });
+    return node;
+  };
+  window.addEventListener('keydown', () => { window.kvt8KeyAt = performance.now(); }, true);
+'''
+
+
+def key_to_heard(browser, presses):
+    """Volume keys (minus, then equals, in turn): from the key to when the first buffer
+    filled after it, which holds the change, is heard."""
+    heard = []
+    for i in range(presses):
+        browser.press('Minus' if i % 2 == 0 else 'Equal')
+        time.sleep(0.3 + 0.013 * (i % 7))
+        key, filled = browser.eval('return [window.kvt8KeyAt, window.kvt8Filled]')
+        after = [f for f in filled if f['at'] > key]
+        if after:
+            heard.append(after[0]['heard'] - key)
+    return heard
 
 
 def key_latency(browser, presses):
@@ -153,6 +195,7 @@ def main():
     web_dir = args.web_dir.resolve()
 
     with Browser() as browser:
+        browser.before_each_page(HEARD_HOOK)
         open_page(browser, web_dir)
         time.sleep(1)
         show_cpu(f'{args.seconds:g} s idle in the menu, no sound yet', cpu_share(browser, args.seconds))
@@ -165,6 +208,8 @@ def main():
         rate = (clock['lastContext'] - clock['firstContext']) * 1000 / (clock['lastAt'] - clock['firstAt'])
         print(f'audio clock against performance.now() while playing: {rate:.5f} '
               f'(context seconds per second, over {(clock["lastAt"] - clock["firstAt"]) / 1000:.1f} s)')
+        print('volume key to the first buffer after it heard: '
+              + describe(key_to_heard(browser, args.presses // 2)))
         drawn, shown = key_latency(browser, args.presses)
         print('key event to its frame on the canvas (menu bar moves): ' + describe(drawn))
         print('key event to the next animation frame after it: ' + describe(shown))
