@@ -114,38 +114,19 @@ def show_cpu(label, shares):
           f'all of chromium {100 * sum(shares.values()):.2f} % ({parts})')
 
 
-# Before the page's scripts: each buffer the page's audio node fills is noted with
-# when it was filled and when its first frame is heard (its playbackTime on the
-# output's timestamp), and every key press with its time.
-HEARD_HOOK = '''
-  const make = AudioContext.prototype.createScriptProcessor;
-  AudioContext.prototype.createScriptProcessor = function (...args) {
-    const node = make.apply(this, args), context = this;
-    let handler = null;
-    window.kvt8Filled = [];
-    Object.defineProperty(node, 'onaudioprocess', { set(h) { handler = h; }, get() { return handler; } });
-    node.addEventListener('audioprocess', (event) => {
-      const at = performance.now();
-      if (handler) handler(event);
-      const stamp = context.getOutputTimestamp();
-      window.kvt8Filled.push({ at: at, heard: stamp.performanceTime +
-                               (event.playbackTime - stamp.contextTime) * 1000 });
-      if (window.kvt8Filled.length > 200) window.kvt8Filled.shift();
-    });
-    return node;
-  };
-  window.addEventListener('keydown', () => { window.kvt8KeyAt = performance.now(); }, true);
-'''
+# Before the page's scripts: when each key went down.
+KEY_TIMES = "window.addEventListener('keydown', () => { window.kvt8KeyAt = performance.now(); }, true);"
 
 
 def key_to_heard(browser, presses):
     """Volume keys (minus, then equals, in turn): from the key to when the first buffer
-    filled after it, which holds the change, is heard."""
+    filled after it, which holds the change, is heard (the page notes when each buffer
+    was filled and when the output plays it, from getOutputTimestamp)."""
     heard = []
     for i in range(presses):
         browser.press('Minus' if i % 2 == 0 else 'Equal')
         time.sleep(0.3 + 0.013 * (i % 7))
-        key, filled = browser.eval('return [window.kvt8KeyAt, window.kvt8Filled]')
+        key, filled = browser.eval('return [window.kvt8KeyAt, window.kvt8.audioFilled]')
         after = [f for f in filled if f['at'] > key]
         if after:
             heard.append(after[0]['heard'] - key)
@@ -195,7 +176,7 @@ def main():
     web_dir = args.web_dir.resolve()
 
     with Browser() as browser:
-        browser.before_each_page(HEARD_HOOK)
+        browser.before_each_page(KEY_TIMES)
         open_page(browser, web_dir)
         time.sleep(1)
         show_cpu(f'{args.seconds:g} s idle in the menu, no sound yet', cpu_share(browser, args.seconds))

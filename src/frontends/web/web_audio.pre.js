@@ -15,6 +15,7 @@ Module.kvt8Audio = (() => {
   kvt8.audioFramesRendered = 0;
   kvt8.audioHeard = false;      // a buffer has been rendered while the context ran
   kvt8.audioSeenAt = [];        // when the latest buffers' first frames are seen
+  kvt8.audioFilled = [];        // when the latest buffers were filled, and when heard
   const kSeenKept = 64;
 
   const kBufferFrames = 2048;   // about 43 ms at 48 kHz
@@ -109,6 +110,14 @@ Module.kvt8Audio = (() => {
       return;
     }
     lastCallbackAt = performance.now();
+    // When this buffer is heard: its playbackTime on the output's timestamp, for
+    // measurements.
+    if (context.getOutputTimestamp) {
+      const stamp = context.getOutputTimestamp();
+      kvt8.audioFilled.push({ at: lastCallbackAt, heard: stamp.performanceTime +
+                              (event.playbackTime - stamp.contextTime) * 1000 });
+      if (kvt8.audioFilled.length > kSeenKept) kvt8.audioFilled.shift();
+    }
     // The audio clock against the page's, for measurements.
     const clock = kvt8.audioClock || (kvt8.audioClock = { firstAt: lastCallbackAt,
                                                           firstContext: event.playbackTime });
