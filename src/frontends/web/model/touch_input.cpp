@@ -53,7 +53,7 @@ void TouchInput::PointerMove(double x, double y, double time_ms) {
   if (std::hypot(x - start_x_, y - start_y_) > slop) travelled_ = true;
   samples_.push_back({time_ms, y});
   while (samples_.size() > 2 && samples_[1].time_ms <= time_ms - kFlickWindowMs) {
-    samples_.pop_front();
+    samples_.erase(samples_.begin());
   }
   if (on_menus_) return;
   // The text follows the finger: a finger going up brings the lines below into view.
@@ -118,14 +118,12 @@ void TouchInput::Feed(const screen::TextScreen& shown) {
   if (keyboard_.HasBytes()) return;
   if (keys_.empty() && !taps_.empty()) {
     const Cell tap = taps_.front();
-    taps_.pop_front();
-    const std::vector<OpenMenu> open = FindOpenMenus(tree_, shown);
-    const std::vector<std::string_view> keys = KeysForTap(open, tap.row, tap.column);
-    keys_.assign(keys.begin(), keys.end());
+    taps_.erase(taps_.begin());
+    keys_ = KeysForTap(FindOpenMenus(tree_, shown), tap.row, tap.column);
   }
   if (keys_.empty()) return;
   const std::string_view key = keys_.front();
-  keys_.pop_front();
+  keys_.erase(keys_.begin());
   keyboard_.Press(std::string(key));
   keyboard_.Release(std::string(key));
 }

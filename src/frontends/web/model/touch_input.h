@@ -17,9 +17,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "frontends/vga/picture_layout.h"
 #include "frontends/web/model/page_keyboard.h"
@@ -88,13 +88,14 @@ class TouchInput {
   bool on_menus_ = false;
   bool travelled_ = false;  // beyond the tap slop
   double start_x_ = 0, start_y_ = 0;
-  double anchor_y_ = 0;  // where the last row was counted from
-  std::deque<Sample> samples_;
-  std::string_view held_;  // the swipe's key while it is down
+  double anchor_y_ = 0;          // where the last row was counted from
+  std::vector<Sample> samples_;  // the last kFlickWindowMs of the gesture, and one before
+  std::string_view held_;        // the swipe's key while it is down
   double last_step_ms_ = 0;
 
-  std::deque<Cell> taps_;              // not yet turned into keys
-  std::deque<std::string_view> keys_;  // of the tap being pressed
+  // A handful at most, so plain vectors, taken from the front.
+  std::vector<Cell> taps_;              // not yet turned into keys
+  std::vector<std::string_view> keys_;  // of the tap being pressed
 };
 
 }  // namespace kvt8::web
