@@ -4,9 +4,9 @@
 // then often arrives with wtype's key already held and a keymap of its own, which
 // SDL's Wayland keyboard used to look up past the end of a table (a crash in about
 // every other start). A key held that way never reaches the program (SDL passes on
-// only the modifiers held on arrival), so for the keys it must see, a second wtype
-// that only waits keeps a keyboard on the seat. wtype holds Alt as a modifier state
-// alone, with no Alt key event.
+// only the modifiers held on arrival), so a wtype whose keys must be seen waits a
+// while before its first. wtype holds Alt as a modifier state alone, with no Alt key
+// event.
 // sway refuses to run as root: as root, sway and everything on it run as the
 // unprivileged "nobody" (setpriv), with the reader copied where nobody can run it.
 // Skipped, with the reason, where sway or wtype is missing or sway cannot start.
@@ -172,17 +172,13 @@ class Kvt8WindowOnWayland : public ::testing::Test {
     if (!sway_->Ready()) GTEST_SKIP() << "sway did not start here: " << sway_->Log();
   }
   void TearDown() override {
-    // A test that failed half-way: the reader and the waiting keyboard go with it.
-    for (pid_t& pid : {std::ref(reader_), std::ref(keeper_)}) End(pid);
+    // A test that failed half-way: the reader goes with it.
+    if (reader_ > 0) {
+      ::kill(reader_, SIGKILL);
+      ::waitpid(reader_, nullptr, 0);
+    }
     sway_.reset();
     std::filesystem::remove_all(folder_);
-  }
-
-  static void End(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
   }
 
   // The reader's wait status once it has ended, within `timeout`.
@@ -195,13 +191,12 @@ class Kvt8WindowOnWayland : public ::testing::Test {
   const std::string folder_ = ::testing::TempDir() + "kvt8_wayland_" + std::to_string(::getpid());
   std::optional<SwaySession> sway_;
   pid_t reader_ = -1;  // the reader of the start under way, until it has ended
-  pid_t keeper_ = -1;  // a wtype that keeps a keyboard on the seat meanwhile
 };
 
 // Starts, each time with a new virtual keyboard: its first key (Down), held as the
-// keyboard arrives, leaves the reader running; then, with a keyboard kept on the
-// seat, Alt-X from wtype's modifier state alone ends it with the credits and status
-// 0. The crash came in about every other start.
+// keyboard arrives, leaves the reader running; then Alt-X from another wtype's
+// modifier state alone, a second after its keyboard arrived, ends it with the
+// credits and status 0. The crash came in about every other start.
 TEST_F(Kvt8WindowOnWayland, AVirtualKeyboardsKeysAndItsAltStateAloneWork) {
   SwaySession& sway = *sway_;
   // Where the session's user can run it: a build tree may be out of its reach.
@@ -226,11 +221,8 @@ TEST_F(Kvt8WindowOnWayland, AVirtualKeyboardsKeysAndItsAltStateAloneWork) {
         << "ended on the virtual keyboard's first key: "
         << (WIFSIGNALED(*status) ? "signal " + std::to_string(WTERMSIG(*status))
                                  : "status " + std::to_string(WEXITSTATUS(*status)));
-    keeper_ = sway.Spawn({"wtype", "-s", "30000"}, {}, "/dev/null", folder_);
-    std::this_thread::sleep_for(milliseconds(500));  // the seat's keyboard reaches the reader
-    ASSERT_TRUE(sway.Run({"wtype", "-M", "alt", "x", "-m", "alt"}));
+    ASSERT_TRUE(sway.Run({"wtype", "-s", "1000", "-M", "alt", "x", "-m", "alt"}));
     status = Ended(kPatience);
-    End(keeper_);
     ASSERT_TRUE(status.has_value()) << "Alt-X from the modifier state did not end it";
     ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 0) << FileText(output + ".err");
