@@ -13,8 +13,10 @@ are named by KeyboardEvent.code, as in kvt8_browser.py, and sent as WebDriver ke
 actions, which carry that code. Every wait has a deadline.
 """
 
+import base64
 import json
 import os
+import pathlib
 import shutil
 import socket
 import subprocess
@@ -126,6 +128,11 @@ class FirefoxPage(_Page):
         value = result['result'].get('value')
         return None if value is None else json.loads(value)
 
+    def screenshot_png(self, path):
+        """The page as the user sees it."""
+        shot = self._call('browsingContext.captureScreenshot', context=self._context)
+        pathlib.Path(path).write_bytes(base64.b64decode(shot['data']))
+
     def press(self, code, *modifiers):
         """Modifiers down, a press and release of `code`, modifiers up."""
         keys = [WEBDRIVER_KEYS[m] for m in modifiers]
@@ -186,6 +193,10 @@ class WebKitPage(_Page):
     def eval(self, expression):
         value = self.driver.execute_script(f'return JSON.stringify({expression});')
         return None if value is None else json.loads(value)
+
+    def screenshot_png(self, path):
+        """The page as the user sees it."""
+        self.driver.save_screenshot(str(path))
 
     def press(self, code, *modifiers):
         from selenium.webdriver.common.action_chains import ActionChains

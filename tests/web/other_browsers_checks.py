@@ -3,7 +3,13 @@ WebKitGTK tests (page_firefox_test.py, page_webkit_test.py): it draws, Down move
 the menu's bar, an article opens and scrolls, and Alt-X shows the credits with exit
 status 0."""
 
+import os
+import pathlib
+
 from kvt8_browser import WEB_DIR, serve_folder
+
+# Where to leave pictures of the page to look at, if anywhere.
+SHOTS = os.environ.get('KVT8_SCREENSHOT_DIR')
 
 # Distinct colours among every 97th pixel of the canvas: a drawn screen has several.
 CANVAS_COLOURS = '''(() => {
@@ -28,6 +34,10 @@ class ReaderInEveryBrowser:
     def rows(self, page):
         return page.eval('window.kvt8.screenText').split('\n')
 
+    def shoot(self, page, what):
+        if SHOTS:
+            page.screenshot_png(pathlib.Path(SHOTS) / f'{type(self).__name__}-{what}.png')
+
     def test_draws_moves_opens_scrolls_and_ends(self):
         with self.page_type() as page, serve_folder(WEB_DIR) as base:
             page.open(base + 'index.html')
@@ -35,6 +45,7 @@ class ReaderInEveryBrowser:
             self.assertGreater(page.eval('window.kvt8.framesDrawn'), 0)
             self.assertGreater(page.eval(CANVAS_COLOURS), 1, 'the canvas is blank')
             self.assertEqual(page.eval(LIVE), 'Editorials')
+            self.shoot(page, 'menu')
 
             page.press('ArrowDown')
             page.wait_for(f"{LIVE} === 'Interviews'")
@@ -47,6 +58,7 @@ class ReaderInEveryBrowser:
             page.wait_for(f'window.kvt8.screenText !== {repr(chr(10).join(top))}')
             scrolled = self.rows(page)
             self.assertEqual(scrolled[WINDOW][:-1], top[WINDOW][1:], 'one line down')
+            self.shoot(page, 'article')
 
             page.press('Escape')
             page.wait_for(f"{LIVE} === 'Talking With Nightjar'")
@@ -55,3 +67,4 @@ class ReaderInEveryBrowser:
             self.assertEqual(page.eval('window.kvt8.exitStatus'), 0)
             self.assertIn('a Quorvel production', page.eval('window.kvt8.screenText'))
             self.assertFalse(page.eval("document.getElementById('restart').hidden"))
+            self.shoot(page, 'credits')
