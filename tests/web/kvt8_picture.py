@@ -166,19 +166,23 @@ def assert_one_for_one(test, browser):
         test.assertLessEqual(abs(css * ratio - pixels), slack, (css, ratio, pixels))
     for css in (box['left'], box['top']):
         test.assertLessEqual(abs(css * ratio - round(css * ratio)), slack, (css, ratio))
-    # A band of rows from a third of the way down (menu text, logo, shades), as the
-    # screen shows it: whole CSS pixels that are whole device pixels, so that the
-    # screenshot's own clip resamples nothing.
+    # Bands of rows a third of the way down (menu text, logo, shades) and at the
+    # bottom, as the screen shows them: whole CSS pixels that are whole device
+    # pixels, so that the screenshot's own clip resamples nothing. A canvas scaled by
+    # a pixel's fraction differs from its own pixels somewhere in a band across it,
+    # and by the bottom at the latest.
     step = next(n for n in range(1, 65) if abs(n * ratio - round(n * ratio)) < 1e-6)
-    first_css = box['top'] + step * round(box['height'] / 3 / step)
     band_css, width_css = 8 * step, step * int(box['width'] / step)
-    clip = {'x': box['left'], 'y': first_css, 'width': width_css, 'height': band_css}
-    shot_width, shot_height, shot = browser.screenshot_rgba(clip)
-    first, band, columns = (round((first_css - box['top']) * ratio), round(band_css * ratio),
-                            round(width_css * ratio))
-    test.assertEqual((shot_width, shot_height), (columns, band))
     width, _, pixels = browser.canvas_rgba()
-    shown = [shot[y * columns * 4:(y + 1) * columns * 4] for y in range(band)]
-    drawn = [pixels[((first + y) * width) * 4:((first + y) * width + columns) * 4]
-             for y in range(band)]
-    test.assertTrue(shown == drawn, 'the screen does not show the canvas pixel for pixel')
+    for first_css in (box['top'] + step * round(box['height'] / 3 / step),
+                      box['top'] + step * int((box['height'] - band_css) / step)):
+        clip = {'x': box['left'], 'y': first_css, 'width': width_css, 'height': band_css}
+        shot_width, shot_height, shot = browser.screenshot_rgba(clip)
+        first, band, columns = (round((first_css - box['top']) * ratio), round(band_css * ratio),
+                                round(width_css * ratio))
+        test.assertEqual((shot_width, shot_height), (columns, band))
+        shown = [shot[y * columns * 4:(y + 1) * columns * 4] for y in range(band)]
+        drawn = [pixels[((first + y) * width) * 4:((first + y) * width + columns) * 4]
+                 for y in range(band)]
+        test.assertTrue(shown == drawn,
+                        f'the screen does not show the canvas pixel for pixel from row {first}')

@@ -1,10 +1,12 @@
 """The page on a phone and a tablet, by touch alone (Chromium's mobile emulation with
 touch events, no key pressed): at 390x844 (DPR 3), 844x390 and 768x1024 the picture
 and the key strip lie inside the viewport with nothing cut off and no page scroll,
-the strip's keys are buttons large enough for a finger, and a reader can open a
-section and an article by taps, scroll by a swipe and by holding the strip's Down
-(its release stops it), go back, switch the music off, walk the exit chain by taps
-and leave with the strip's Alt-X to the credits. The first tap starts the sound."""
+also once the device is turned on its side and back; the strip's keys are buttons
+large enough for a finger; and a reader can open a section and an article by taps,
+scroll by a swipe and by holding the strip's Down (its release, or the finger
+sliding off it, stops it), go back, switch the music off, walk the exit chain by
+taps and leave with the strip's Alt-X to the credits. The first tap starts the
+sound."""
 
 import time
 import unittest
@@ -38,8 +40,8 @@ class PageByTouch(unittest.TestCase):
             # Portrait: the picture the whole width, the strip below it.
             self.assertEqual(box['width'], width)
             self.assertGreaterEqual(at['strip']['top'], box['bottom'])
-        else:
-            # Landscape phone: the picture as tall as the screen, the strip beside.
+        elif height < 500:
+            # A phone on its side: the picture as tall as the screen, the strip beside.
             self.assertEqual(box['height'], height)
             self.assertGreaterEqual(at['strip']['left'], box['right'])
         strip = [b for b in at['buttons'] if b['name'] in STRIP]
@@ -97,6 +99,16 @@ class PageByTouch(unittest.TestCase):
         self.assertGreaterEqual(lines_scrolled(swiped, after), 5)
         self.assertLessEqual(lines_scrolled(swiped, after), 9)
 
+        # A finger that slides off the button lets the key go, still down elsewhere.
+        browser.touch('touchStart', [(x, y)])
+        time.sleep(0.7)
+        browser.touch('touchMove', [(x, y - 120)])
+        slid_off = browser.settled_rows()
+        self.assertGreaterEqual(lines_scrolled(after, slid_off), 2, 'the press scrolled')
+        time.sleep(0.4)
+        self.assertEqual(browser.screen_rows(), slid_off, 'Down held after the finger left it')
+        browser.touch('touchEnd', [])
+
         # Back to the menus with the section open; the music off.
         browser.tap_button('Esc')
         self.wait_rows(browser, 'rows[2].includes("Talking With Nightjar")')
@@ -133,6 +145,13 @@ class PageByTouch(unittest.TestCase):
                 browser.open_folder_page()
                 browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
                 self.check_layout(browser, width, height, ratio)
+                # Turned on its side and back: placed again each time.
+                for w, h in ((height, width), (width, height)):
+                    before = browser.eval('return window.kvt8.layout')
+                    browser.emulate(w, h, ratio, touch=True)
+                    browser.wait_for(f'window.kvt8.layout.width !== {before["width"]}',
+                                     timeout_s=5)
+                    self.check_layout(browser, w, h, ratio)
                 self.read_by_touch(browser)
                 self.leave_by_touch(browser)
 

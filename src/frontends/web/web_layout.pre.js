@@ -45,9 +45,33 @@ Module.kvt8Layout = (() => {
     }
   }
 
-  // The largest picture of the picture's shape in `width` x `height` device pixels.
-  function sharpPictureIn(width, height) {
+  // How many CSS pixels make a whole number of device pixels: 1 at a ratio of 1, 2
+  // or 3, 2 at 1.5; 0 when no small number does.
+  function cssStep(ratio) {
+    for (let n = 1; n <= 16; n++) {
+      if (Math.abs(n * ratio - Math.round(n * ratio)) < 1e-6) return n;
+    }
+    return 0;
+  }
+
+  // The largest picture of the picture's shape in `width` x `height` device pixels,
+  // a whole number of CSS pixels each way where the ratio allows (the shape then
+  // kept to within a CSS pixel): a browser that lays the page out in whole CSS
+  // pixels, as chromium's device emulation does, would round the canvas's box to
+  // them and so scale its pixels once more.
+  function sharpPictureIn(width, height, ratio) {
     const across = squarePixels ? kPictureWidth : 4, down = squarePixels ? kPictureHeight : 3;
+    const step = cssStep(ratio);
+    if (step) {
+      const unit = Math.round(step * ratio);  // device pixels a step
+      for (let steps = Math.floor(Math.min(width, height * across / down) / unit); steps > 0;
+           steps--) {
+        const tall = Math.round(steps * down / across);
+        if (tall * unit <= height) {
+          return { width: steps * unit, height: Math.max(1, tall) * unit, whole: false };
+        }
+      }
+    }
     if (width * down <= height * across) {
       return { width: width, height: Math.min(height, Math.round(width * down / across)),
                whole: false };
@@ -56,10 +80,11 @@ Module.kvt8Layout = (() => {
              whole: false };
   }
 
-  function pictureIn(width, height) {
+  function pictureIn(width, height, ratio) {
     width = Math.max(1, width);
     height = Math.max(1, height);
-    return (wholeFactors && wholePictureIn(width, height)) || sharpPictureIn(width, height);
+    return (wholeFactors && wholePictureIn(width, height)) ||
+        sharpPictureIn(width, height, ratio);
   }
 
   // The picture that the panel in `arrangement` ('below' or 'beside') leaves room for.
@@ -71,7 +96,8 @@ Module.kvt8Layout = (() => {
     const roomWidth = arrangement === 'below' ? viewWidth : viewWidth - panelWidth - gap;
     const roomHeight = arrangement === 'below' ? viewHeight - panelHeight - gap : viewHeight;
     return { arrangement: arrangement, panelWidth: panelWidth, panelHeight: panelHeight, gap: gap,
-             picture: pictureIn(Math.floor(roomWidth * ratio), Math.floor(roomHeight * ratio)) };
+             picture: pictureIn(Math.floor(roomWidth * ratio), Math.floor(roomHeight * ratio),
+                                ratio) };
   }
 
   // A position near `cssPx` on a whole device pixel. Layout keeps positions in 64ths
