@@ -221,8 +221,14 @@ TEST_F(Kvt8WindowOnWayland, AVirtualKeyboardsKeysAndItsAltStateAloneWork) {
         << "ended on the virtual keyboard's first key: "
         << (WIFSIGNALED(*status) ? "signal " + std::to_string(WTERMSIG(*status))
                                  : "status " + std::to_string(WEXITSTATUS(*status)));
-    ASSERT_TRUE(sway.Run({"wtype", "-s", "1000", "-M", "alt", "x", "-m", "alt"}));
-    status = Ended(kPatience);
+    // Each wtype is a new keyboard, whose keys count only once the reader has it; on a
+    // loaded machine that can take longer than the wait, so a few keyboards are tried,
+    // each waiting longer. A reader that ignores Alt held as a state ignores them all.
+    for (int attempt = 1; attempt <= 4 && !status.has_value(); ++attempt) {
+      const std::string wait_ms = std::to_string(1000 * attempt);
+      ASSERT_TRUE(sway.Run({"wtype", "-s", wait_ms, "-M", "alt", "x", "-m", "alt"}));
+      status = Ended(milliseconds(3000));
+    }
     ASSERT_TRUE(status.has_value()) << "Alt-X from the modifier state did not end it";
     ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 0) << FileText(output + ".err");
