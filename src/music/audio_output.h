@@ -15,6 +15,7 @@
 // two at once. An output starts a thread only if its device needs one.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -46,17 +47,33 @@ class AudioSource {
   ~AudioSource() = default;
 };
 
+// How long an output that opens its device in the background may take to answer;
+// one that has not by then counts as none (the card stops answering, and the
+// output gives its attempt up).
+inline constexpr std::chrono::seconds kOpenPatience{2};
+
 // The output's side: what the card calls, on the program's thread.
 class AudioOutput {
  public:
+  // Where the device that Open asked for stands.
+  enum class DeviceState {
+    kOpening,  // being opened in the background
+    kOpen,     // it answered: frames will be asked for, unless it stalls
+    kFailed,   // it did not answer: no AudioSource call will come
+  };
+
   virtual ~AudioOutput() = default;
 
   // Opens a stream of 16-bit stereo frames at `frames_per_second` that `source`
-  // fills. True when a device answers; false leaves the output closed (and the
-  // reader silent). No AudioSource call comes before Start. May block for as long
-  // as the system takes to open a device. Pre: closed; `source` outlives the
-  // stream, that is until Close returns.
+  // fills. True when a device answers, or is being opened in the background (see
+  // State); false leaves the output closed (and the reader silent). No AudioSource
+  // call comes before Start. An output that opens in Open may block for as long as
+  // the system takes. Pre: closed; `source` outlives the stream, that is until
+  // Close returns.
   virtual bool Open(std::uint32_t frames_per_second, AudioSource& source) = 0;
+  // Where the device stands since the last Open that returned true; any thread,
+  // never blocks. An output that opens its device in Open is kOpen from then on.
+  virtual DeviceState State() const { return DeviceState::kOpen; }
   // The device starts asking for frames. Pre: open.
   virtual void Start() = 0;
   // Ends the stream: once it returns, no AudioSource call runs or will run. The

@@ -96,6 +96,17 @@ void BackgroundMusic::RestoreTimer() {
   pc_.SetTickVector(saved_tick_vector_);
 }
 
-void BackgroundMusic::OnTimerTick() { player_.AdvancePlayer(); }
+void BackgroundMusic::OnTimerTick() {
+  if (player_.StillAnswers()) {
+    player_.AdvancePlayer();
+    return;
+  }
+  // The card has turned out not to be there after all: from here on the program
+  // runs as without one, the player silent and the timer back at its standard rate
+  // with the start-up vector (as StopMusic leaves them). MusicOn stays; the next
+  // StartMusic asks for a card again.
+  player_.ResetPlayer();
+  RestoreTimer();
+}
 
 }  // namespace kvt8::music

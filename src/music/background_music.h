@@ -43,7 +43,9 @@ class BackgroundMusic final : private platform::TickHandler {
   static std::uint16_t DivisorForRate(std::uint8_t song_rate);
 
  private:
-  void OnTimerTick() override;  // the music tick: advances the player
+  // The music tick: advances the player, or, once the card no longer answers,
+  // stops the music as if none had answered.
+  void OnTimerTick() override;
   void SetTimerRate(std::uint16_t divisor);
   void RestoreTimer();
   void SendAttenuation();

@@ -33,6 +33,11 @@ class MusicPlayer {
   // each reduced to its low 6 bits, heard from the next AdvancePlayer on.
   virtual void SetPlayerAttenuation(std::uint8_t low, std::uint8_t high,
                                     std::uint8_t first_high_voice) = 0;
+  // Whether the card DetectCard found still answers. A card may answer while its
+  // device is still being opened, and stop answering when the device fails or does
+  // not open in time; the program then goes on as if no card had answered. Asked
+  // from the timer tick, with interrupts disabled; never blocks.
+  virtual bool StillAnswers() { return true; }
   // Nothing will play until the next DetectCard: the player has been reset, or no
   // subsong could be started, and DetectCard comes before any StartSubsong again.
   // A card may let its output go meanwhile, so that a reader with the music off

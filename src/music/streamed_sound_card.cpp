@@ -19,20 +19,51 @@ StreamedSoundCard::~StreamedSoundCard() {
 }
 
 bool StreamedSoundCard::DetectCard() {
-  if (open_ && !stalled_.load()) return true;
+  if (open_ && !stalled_.load() && StillAnswersNow()) return true;
   output_.Close();
   open_ = false;
   if (!output_.Open(kRateHz, *this)) return false;
   open_ = true;
   stalled_.store(false);
+  {
+    auto cli = pc_.DisableInterrupts();
+    awaiting_answer_ = true;
+    gave_up_ = false;
+    asked_at_ = pc_.GetHost().Now();
+  }
   output_.Start();  // silence until a subsong starts
   return true;
+}
+
+bool StreamedSoundCard::StillAnswersNow() {
+  auto cli = pc_.DisableInterrupts();
+  return StillAnswers();
+}
+
+bool StreamedSoundCard::StillAnswers() {
+  if (!awaiting_answer_) return !gave_up_;
+  switch (output_.State()) {
+    case AudioOutput::DeviceState::kOpen:
+      awaiting_answer_ = false;
+      return true;
+    case AudioOutput::DeviceState::kOpening:
+      if (pc_.GetHost().Now() - asked_at_ < kOpenPatience) return true;
+      break;
+    case AudioOutput::DeviceState::kFailed:
+      break;
+  }
+  awaiting_answer_ = false;
+  gave_up_ = true;
+  return false;
 }
 
 void StreamedSoundCard::ReleaseCard() {
   // The player was reset: until the output is closed it plays silence.
   output_.Close();
   open_ = false;
+  auto cli = pc_.DisableInterrupts();
+  awaiting_answer_ = false;
+  gave_up_ = false;
 }
 
 void StreamedSoundCard::InitPlayer(std::span<const std::uint8_t> first_module,
@@ -50,10 +81,8 @@ void StreamedSoundCard::ResetPlayer() {
 
 void StreamedSoundCard::StartSubsong(std::uint16_t subsong) {
   player_.StartSubsong(subsong);
+  // The wall clock goes on ticking until the output's next buffer takes over.
   playing_.store(true);
-  if (!open_ || stalled_.load()) return;  // the wall clock goes on ticking
-  pc_.SetExternalTickSource(true);
-  ticks_.SetDriving(true);
 }
 
 void StreamedSoundCard::AdvancePlayer() { player_.AdvancePlayer(); }
@@ -75,28 +104,28 @@ void StreamedSoundCard::Render(std::int16_t* stereo, std::size_t frames) {
 
 void StreamedSoundCard::RenderAudio(std::int16_t* stereo, std::size_t frames,
                                     std::optional<platform::Nanoseconds> first_frame_heard_at) {
-  // The output asks again after a stall that took the ticks away: the stream
-  // takes them over again.
-  if (stalled_.load() && playing_.load()) ResumeAfterStall();
+  stalled_.store(false);
+  // The first buffer of a subsong, or the first after a stall: the stream takes
+  // the ticks over from the wall clock.
+  if (playing_.load()) TakeTicks(first_frame_heard_at);
   // The player runs on its exact frames now; the program sees each tick, and a
   // waiter wakes, when that frame is heard (the Pc holds the tick until then).
   ticks_.Fill(stereo, frames, first_frame_heard_at);
 }
 
-void StreamedSoundCard::ResumeAfterStall() {
+void StreamedSoundCard::TakeTicks(std::optional<platform::Nanoseconds> first_frame_heard_at) {
   auto cli = pc_.DisableInterrupts();
-  if (!stalled_.load() || !playing_.load() || ticks_.Driving()) return;
-  stalled_.store(false);
-  pc_.SetExternalTickSource(true);
+  if (!playing_.load() || ticks_.Driving()) return;
+  pc_.SetExternalTickSource(true, first_frame_heard_at);
   ticks_.SetDriving(true);
 }
 
 void StreamedSoundCard::OutputStalled() {
   {
     auto cli = pc_.DisableInterrupts();
+    stalled_.store(true);
     if (!ticks_.Driving()) return;
     // The player goes on, on the wall clock, and nobody hears it.
-    stalled_.store(true);
     StopDrivingTicks();
   }
   pc_.GetHost().Wake();

@@ -1,10 +1,15 @@
 // The reader's sound card: the AdPlug music player on Nuked OPL3, heard through an
-// AudioOutput. A card "answers" when the output can be opened. While a subsong
-// plays, the output's stream drives the PC's timer: each tick runs on its exact
-// frame, and the program sees it when that frame is heard, not when its buffer is
-// filled. At any other time, and while the output has stalled, the wall clock
-// drives the timer and the reader carries on, silent if need be. While no subsong
-// plays (the music switched off) the output is closed, so that nothing wakes for
+// AudioOutput. A card "answers" when the output can be opened, or is being opened
+// in the background; it stops answering if that output fails, or has not opened
+// within kOpenPatience. While a subsong plays and the output asks for frames, the
+// output's stream drives the PC's timer: each tick runs on its exact frame, and
+// the program sees it when that frame is heard, not when its buffer is filled. At
+// any other time (before the stream's first buffer, while the output has stalled,
+// with the music off) the wall clock drives the timer and the reader carries on,
+// silent if need be. The hand-overs keep the timer's pace: the stream takes over
+// where the wall clock stands when its first frame is heard, and the wall clock
+// goes on from where the stream's last frame is heard. While no subsong plays
+// (the music switched off) the output is closed, so that nothing wakes for
 // buffers of silence; DetectCard opens it again before the next subsong.
 //
 // Threads: the MusicPlayer operations run on the program's thread as that
@@ -35,6 +40,9 @@ class StreamedSoundCard final : public MusicPlayer, private AudioSource, private
 
   // Opens the output if it is not open (again, after it stalled or was released).
   bool DetectCard() override;
+  // False once an output that was still opening has failed or has not opened
+  // within kOpenPatience (on the host clock), until the next DetectCard.
+  bool StillAnswers() override;
   void InitPlayer(std::span<const std::uint8_t> first_module,
                   std::span<const std::uint8_t> second_module) override;
   void ResetPlayer() override;
@@ -56,8 +64,11 @@ class StreamedSoundCard final : public MusicPlayer, private AudioSource, private
   void Render(std::int16_t* stereo, std::size_t frames) override;
   // Hands the timer back to the wall clock. Pre: the interrupt lock is held.
   void StopDrivingTicks();
-  // From RenderAudio: the stream takes the ticks back after a stall.
-  void ResumeAfterStall();
+  // StillAnswers, from the program's thread.
+  bool StillAnswersNow();
+  // From RenderAudio: the stream takes the ticks over, its first frame heard at
+  // `first_frame_heard_at`.
+  void TakeTicks(std::optional<platform::Nanoseconds> first_frame_heard_at);
 
   platform::Pc& pc_;
   AudioOutput& output_;
@@ -67,6 +78,10 @@ class StreamedSoundCard final : public MusicPlayer, private AudioSource, private
   StreamTickDriver ticks_;
 
   bool open_ = false;  // the program's thread alone
+  // Set by DetectCard, under the interrupt lock, until the output has answered.
+  bool awaiting_answer_ = false;
+  platform::Nanoseconds asked_at_{0};  // when DetectCard opened the output
+  bool gave_up_ = false;               // it did not answer in time (interrupt lock)
   std::atomic<bool> stalled_{false};
   // A subsong was started and not reset: the stream should be driving the ticks.
   std::atomic<bool> playing_{false};

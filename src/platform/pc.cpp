@@ -143,22 +143,41 @@ void Pc::SetTickVectorPunctual(bool punctual) {
   tick_vector_punctual_ = punctual;
 }
 
-void Pc::SetExternalTickSource(bool external) {
+void Pc::SetExternalTickSource(bool external, std::optional<Nanoseconds> first_heard_at) {
   auto cli = DisableInterrupts();
-  if (!external && external_ticks_.load()) {
-    // The source is done: what it ran is counted now, none of it lost.
-    ShowDueTicks(std::nullopt);
-    clock_origin_ = host_.Now();
-    clocks_applied_ = 0;
-  } else if (external) {
+  const bool was_external = external_ticks_.load();
+  if (external) {
     SyncTimer();
+    if (!was_external) {
+      // The source's first clock follows the wall clock's last one without a gap.
+      if (first_heard_at) RunWallClockTo(*first_heard_at);
+      source_heard_at_.reset();
+    }
+  } else if (was_external) {
+    // The wall clock carries on from the source's last clock; the ticks the source
+    // ran ahead of the speaker stay held until they are heard.
+    clock_origin_ = source_heard_at_.value_or(host_.Now());
+    clocks_applied_ = 0;
   }
   external_ticks_.store(external);
+}
+
+void Pc::RunWallClockTo(Nanoseconds until) {
+  // No source is a second ahead of its speaker: the run-up stops a second ahead.
+  until = std::min(until, host_.Now() + std::chrono::seconds(1));
+  const std::uint64_t due = ClocksIn(until - clock_origin_);
+  while (clocks_applied_ < due) {
+    const std::uint64_t step =
+        std::min<std::uint64_t>(due - clocks_applied_, timer_.ClocksUntilNextTick());
+    clocks_applied_ += step;
+    RunClocks(step, true, clock_origin_ + TimeOfClocks(clocks_applied_));
+  }
 }
 
 void Pc::RunTimerClocks(std::uint64_t clocks, std::optional<Nanoseconds> visible_at) {
   auto cli = DisableInterrupts();
   if (!external_ticks_.load()) return;
+  source_heard_at_ = visible_at ? *visible_at : host_.Now();
   const std::uint32_t before = ticks_.load();
   const bool none_held = held_count_ == 0;
   RunClocks(clocks, true, visible_at);
@@ -196,8 +215,8 @@ void Pc::BumpTickCount() {
   ticks_.store(next);
 }
 
-void Pc::ShowDueTicks(std::optional<Nanoseconds> now) {
-  while (held_count_ > 0 && (!now || held_ticks_[held_first_] <= *now)) {
+void Pc::ShowDueTicks(Nanoseconds now) {
+  while (held_count_ > 0 && held_ticks_[held_first_] <= now) {
     BumpTickCount();
     held_first_ = (held_first_ + 1) % kHeldTicks;
     --held_count_;
@@ -211,10 +230,8 @@ std::uint32_t Pc::ClocksUntilNextTick() {
 
 void Pc::SyncTimer() {
   auto cli = DisableInterrupts();
-  if (external_ticks_.load()) {
-    if (held_count_ > 0) ShowDueTicks(host_.Now());
-    return;
-  }
+  if (held_count_ > 0) ShowDueTicks(host_.Now());
+  if (external_ticks_.load()) return;
   const std::uint64_t due = ClocksIn(host_.Now() - clock_origin_);
   if (due <= clocks_applied_) return;
   std::uint64_t clocks = due - clocks_applied_;
@@ -231,17 +248,17 @@ void Pc::SyncTimer() {
 
 std::optional<Nanoseconds> Pc::NextTickDeadline(bool always) {
   auto cli = DisableInterrupts();
-  if (external_ticks_.load()) {
-    // The source wakes the host for ticks it counts at once; a held-back tick is
-    // waited for until it is due.
-    if (!always || held_count_ == 0) return std::nullopt;
-    return held_ticks_[held_first_];
-  }
+  // A held-back tick is waited for until it is due, by a program waiting for ticks.
+  const std::optional<Nanoseconds> held =
+      always && held_count_ > 0 ? std::optional(held_ticks_[held_first_]) : std::nullopt;
+  // The source wakes the host for the ticks it counts at once.
+  if (external_ticks_.load()) return held;
   // Without a hooked tick vector, or with one that need not be called on time,
   // nothing needs the tick on time: the count catches up whenever it is read, so an
   // idle program sleeps until a key arrives.
-  if (!always && (tick_vector_ == nullptr || !tick_vector_punctual_)) return std::nullopt;
-  return clock_origin_ + TimeOfClocks(clocks_applied_ + timer_.ClocksUntilNextTick());
+  if (!always && (tick_vector_ == nullptr || !tick_vector_punctual_)) return held;
+  return Earliest(held,
+                  clock_origin_ + TimeOfClocks(clocks_applied_ + timer_.ClocksUntilNextTick()));
 }
 
 void Pc::PrintString(std::span<const std::uint8_t> text) {

@@ -115,8 +115,15 @@ class Pc final : public screen::VideoBios, private ScanCodeSink {
 
   // While an external source drives the timer (true), the wall clock does not; the
   // source calls RunTimerClocks with the input clocks that have passed, from any
-  // thread, and wall-clock driving resumes from "now" when it is switched back.
-  void SetExternalTickSource(bool external);
+  // thread. Neither way does the timer miss or repeat a moment:
+  // - taking over with `first_heard_at` (when the source's first clock is heard, on
+  //   the host clock), the wall clock first runs the timer up to that moment, each
+  //   tick shown when it falls due, and the source goes on from there;
+  // - switching back, the wall clock goes on from where the source's last clock is
+  //   heard (its last `visible_at`; "now" if it gave none), and ticks the source
+  //   ran that are not yet heard are still shown when they are.
+  void SetExternalTickSource(bool external,
+                             std::optional<Nanoseconds> first_heard_at = std::nullopt);
   // Runs the timer chip for `clocks` input clocks: every completed period calls the
   // tick vector at once, with interrupts disabled, and bumps the tick count. Without
   // `visible_at` the count moves at once too and a program waiting for it is woken.
@@ -129,6 +136,8 @@ class Pc final : public screen::VideoBios, private ScanCodeSink {
   // Input clocks until the timer's next period ends (at least 1), so that an
   // external source can place each tick exactly. Any thread.
   std::uint32_t ClocksUntilNextTick();
+  // A tick vector may load a new count (LoadTimerCount) or set another vector from
+  // inside its tick, as a PC's timer interrupt handler may.
 
   // --- DOS ---
   // Prints a "$"-terminated string (the "$" is not printed). Pre: it holds a "$".
@@ -146,9 +155,11 @@ class Pc final : public screen::VideoBios, private ScanCodeSink {
                  std::optional<Nanoseconds> visible_at = std::nullopt);
   // The BIOS's count bump, with its return to 0 at midnight.
   void BumpTickCount();
-  // Bumps the count for every held-back tick due by `now` (all of them if nullopt).
-  // Pre: interrupts disabled.
-  void ShowDueTicks(std::optional<Nanoseconds> now);
+  // Bumps the count for every held-back tick due by `now`. Pre: interrupts disabled.
+  void ShowDueTicks(Nanoseconds now);
+  // Runs a wall-clock-driven timer on to `until` (ahead of now), each tick held
+  // back until its moment. Pre: interrupts disabled.
+  void RunWallClockTo(Nanoseconds until);
   // When the next tick is due on the host clock, if the program must wake for it.
   std::optional<Nanoseconds> NextTickDeadline(bool always);
   template <typename Done>
@@ -177,6 +188,8 @@ class Pc final : public screen::VideoBios, private ScanCodeSink {
   std::atomic<std::uint32_t> ticks_{0};
   std::atomic<bool> external_ticks_{false};
   std::atomic<int> tick_waiters_{0};
+  // When the external source's last clock is heard, if it said.
+  std::optional<Nanoseconds> source_heard_at_;
   Nanoseconds clock_origin_{0};       // host time at which wall-clock driving began
   std::uint64_t clocks_applied_ = 0;  // input clocks run since clock_origin_
   // Ticks that have run but are not in the count yet, oldest first, as the host

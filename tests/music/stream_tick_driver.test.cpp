@@ -140,8 +140,13 @@ TEST(StreamTicksOnTheHostClock, EachTickIsSeenWhenItsFrameIsHeard) {
   }
   // The player's ticks still ran on their exact frames, at the callback.
   ASSERT_GE(log.positions.size(), due_ns.size());
-  // Switching back to the wall clock shows the ticks still held: none lost.
+  // Switching back to the wall clock loses none of the ticks still held: each is
+  // still shown when it is heard, the last at the end of the last buffer, where the
+  // wall clock carries on.
   pc.SetExternalTickSource(false);
+  EXPECT_LT(pc.TickCount() - start, log.positions.size()) << "held ticks shown early";
+  const std::int64_t last_heard_ns = callback_ns.back() + latency_ns + frames_to_ns(kFrames);
+  host.AdvanceClock(platform::Nanoseconds(last_heard_ns) - host.Now());
   EXPECT_EQ(pc.TickCount() - start, log.positions.size());
 }
 

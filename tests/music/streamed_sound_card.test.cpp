@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,11 @@ using std::chrono::milliseconds;
 class ScriptedOutput final : public AudioOutput {
  public:
   bool answers = true;
+  // Where a device being opened in the background stands.
+  DeviceState state = DeviceState::kOpen;
   std::vector<std::string> calls;
+
+  DeviceState State() const override { return state; }
 
   bool Open(std::uint32_t frames_per_second, AudioSource& source) override {
     calls.push_back("open " + std::to_string(frames_per_second));
@@ -94,9 +99,12 @@ TEST_F(StreamedSoundCardTest, WithoutADeviceTheCardDoesNotAnswer) {
 TEST_F(StreamedSoundCardTest, WhileTheSongPlaysTheStreamDrivesTheTimer) {
   music_.StartMusic();
   EXPECT_EQ(output_.calls, (std::vector<std::string>{"open 48000", "start"}));
-  EXPECT_EQ(TicksOverWallClock(1000), 0u) << "the wall clock does not drive it";
+  // Until the output asks for its first buffer, the song's ticks come on the wall
+  // clock.
+  EXPECT_EQ(TicksOverWallClock(1000), 70u);
   // One second of frames: 70 periods of 17,045 input clocks.
   EXPECT_EQ(TicksOverFrames(48000), 70u);
+  EXPECT_EQ(TicksOverWallClock(1000), 0u) << "the wall clock does not drive it";
 }
 
 TEST_F(StreamedSoundCardTest, SwitchedOffTheOutputIsLetGoAndOpenedAgainForTheSong) {
@@ -108,8 +116,8 @@ TEST_F(StreamedSoundCardTest, SwitchedOffTheOutputIsLetGoAndOpenedAgainForTheSon
   music_.ToggleMusic();  // on
   EXPECT_EQ(output_.calls,
             (std::vector<std::string>{"open 48000", "start", "close", "open 48000", "start"}));
-  EXPECT_EQ(TicksOverWallClock(1000), 0u);
   EXPECT_EQ(TicksOverFrames(48000), 70u);
+  EXPECT_EQ(TicksOverWallClock(1000), 0u);
 }
 
 TEST_F(StreamedSoundCardTest, AStallHandsTheTicksToTheWallClockUntilTheOutputAsksAgain) {
@@ -146,6 +154,59 @@ TEST_F(StreamedSoundCardTest, TheCardLetsItsOutputGoWhenItEnds) {
   }
   EXPECT_EQ(output.calls, (std::vector<std::string>{"open 48000", "start", "close"}));
 }
+
+// An output opening in the background: the song's ticks come on the wall clock
+// meanwhile. If it answers within two seconds the song goes on; if it fails, or
+// is still opening then, the reader goes on as without a card from the next tick:
+// the standard rate on the start-up vector (the no-card exit pause), the player
+// silent, the music still wished on; M twice asks for a card again.
+struct LateAnswerCase {
+  const char* name;
+  int answer_at_ms;  // when the device's state changes
+  AudioOutput::DeviceState answer;
+  bool card_kept;
+};
+
+class StreamedSoundCardLateAnswer : public StreamedSoundCardTest,
+                                    public ::testing::WithParamInterface<LateAnswerCase> {};
+
+TEST_P(StreamedSoundCardLateAnswer, WithinTwoSecondsOrNotAtAll) {
+  const LateAnswerCase c = GetParam();
+  output_.state = AudioOutput::DeviceState::kOpening;
+  StartUp();
+  const int opening_ms = std::min(c.answer_at_ms, 1990);
+  EXPECT_EQ(TicksOverWallClock(opening_ms), static_cast<std::uint32_t>(opening_ms * 70 / 1000))
+      << "the song's rate while the output opens";
+  TicksOverWallClock(c.answer_at_ms - opening_ms);
+  output_.state = c.answer;
+  const std::uint32_t next_second = TicksOverWallClock(1000);
+  if (c.card_kept) {
+    EXPECT_EQ(pc_.TimerDivisor(), 17045u);
+    EXPECT_NE(pc_.TickVector(), nullptr);
+    EXPECT_GE(next_second, 69u);
+    return;
+  }
+  EXPECT_EQ(pc_.TimerDivisor(), 65536u) << "the standard rate, as without a card";
+  EXPECT_EQ(pc_.TickVector(), nullptr) << "the start-up vector back";
+  EXPECT_LE(next_second, 19u);
+  EXPECT_TRUE(music_.MusicOn());
+  output_.calls.clear();
+  output_.state = AudioOutput::DeviceState::kOpen;
+  music_.ToggleMusic();  // off: the output is let go
+  music_.ToggleMusic();  // on: asked for again
+  EXPECT_EQ(output_.calls, (std::vector<std::string>{"close", "open 48000", "start"}));
+  EXPECT_EQ(pc_.TimerDivisor(), 17045u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StreamedSoundCardLateAnswer,
+    ::testing::Values(
+        LateAnswerCase{"OpenAfter1900ms", 1900, AudioOutput::DeviceState::kOpen, true},
+        LateAnswerCase{"FailedAfter300ms", 300, AudioOutput::DeviceState::kFailed, false},
+        LateAnswerCase{"FailedAfter1900ms", 1900, AudioOutput::DeviceState::kFailed, false},
+        LateAnswerCase{"StillOpeningAfter2100ms", 2100, AudioOutput::DeviceState::kOpening, false},
+        LateAnswerCase{"OpenOnlyAfter2100ms", 2100, AudioOutput::DeviceState::kOpen, false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace kvt8::music
