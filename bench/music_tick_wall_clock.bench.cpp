@@ -33,7 +33,6 @@
 // periods of that pace. Each run's parts go to standard error. Each takes real
 // time: about 10 s per spread, 70 s for each set of pauses (450 s on a sound
 // server). The figures move with the machine's load: run it on a quiet machine.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,7 +52,7 @@
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
-#include "frontends/sound/sdl_audio_output.h"
+#include "frontends/sound/system_audio_output.h"
 #include "music/audio_output.h"
 #include "music/background_music.h"
 #include "music/playout_clock.h"
@@ -297,7 +296,7 @@ void UseDiskAudio() {
 std::vector<double> SeeSdlTicks(double seconds, double settle = 1.0) {
   RealTimeHost host;
   kvt8::platform::Pc pc(host);
-  kvt8::sound::SdlAudioOutput output;
+  kvt8::sound::SystemAudioOutput output;
   kvt8::music::StreamedSoundCard card(pc, output);
   kvt8::music::BackgroundMusic music(pc, card, kvt8::data::Shipped().song_module);
   music.SaveTickVector();
@@ -535,7 +534,7 @@ void BM_ExitPauseSdlDisk(benchmark::State& state) {
   std::vector<PauseTrace> traces;
   for (auto _ : state) {
     traces = TraceExitPauses([](kvt8::platform::Pc& pc, int) {
-      return std::make_unique<CardOnOutput<kvt8::sound::SdlAudioOutput>>(pc);
+      return std::make_unique<CardOnOutput<kvt8::sound::SystemAudioOutput>>(pc);
     });
   }
   ReportPauses(state, traces, "", kPeriodS);
@@ -591,7 +590,7 @@ void BM_ExitPauseSoundServer(benchmark::State& state) {
   for (auto _ : state) {
     traces = TraceExitPauses(
         [](kvt8::platform::Pc& pc, int) {
-          return std::make_unique<CardOnOutput<kvt8::sound::SdlAudioOutput>>(pc);
+          return std::make_unique<CardOnOutput<kvt8::sound::SystemAudioOutput>>(pc);
         },
         std::chrono::milliseconds(static_cast<int>(kServerSettleS * 1000)));
   }

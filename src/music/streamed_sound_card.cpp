@@ -105,9 +105,7 @@ void StreamedSoundCard::Render(std::int16_t* stereo, std::size_t frames) {
 void StreamedSoundCard::RenderAudio(std::int16_t* stereo, std::size_t frames,
                                     std::optional<platform::Nanoseconds> first_frame_heard_at) {
   stalled_.store(false);
-  // The first buffer of a subsong, or the first after a stall: the stream takes
-  // the ticks over from the wall clock.
-  if (playing_.load()) TakeTicks(first_frame_heard_at);
+  TakeTicks(first_frame_heard_at);
   // The player runs on its exact frames now; the program sees each tick, and a
   // waiter wakes, when that frame is heard (the Pc holds the tick until then).
   ticks_.Fill(stereo, frames, first_frame_heard_at);
@@ -115,6 +113,11 @@ void StreamedSoundCard::RenderAudio(std::int16_t* stereo, std::size_t frames,
 
 void StreamedSoundCard::TakeTicks(std::optional<platform::Nanoseconds> first_frame_heard_at) {
   auto cli = pc_.DisableInterrupts();
+  // Asking for frames, the output has answered: the ticks the stream runs from
+  // here on need not ask it (nor could, from its thread).
+  awaiting_answer_ = false;
+  // The first buffer of a subsong, or the first after a stall: the stream takes
+  // the ticks over from the wall clock.
   if (!playing_.load() || ticks_.Driving()) return;
   pc_.SetExternalTickSource(true, first_frame_heard_at);
   ticks_.SetDriving(true);

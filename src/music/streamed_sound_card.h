@@ -66,8 +66,8 @@ class StreamedSoundCard final : public MusicPlayer, private AudioSource, private
   void StopDrivingTicks();
   // StillAnswers, from the program's thread.
   bool StillAnswersNow();
-  // From RenderAudio: the stream takes the ticks over, its first frame heard at
-  // `first_frame_heard_at`.
+  // From RenderAudio: the output has answered, and while a subsong plays the
+  // stream takes the ticks over, its first frame heard at `first_frame_heard_at`.
   void TakeTicks(std::optional<platform::Nanoseconds> first_frame_heard_at);
 
   platform::Pc& pc_;

@@ -1,7 +1,7 @@
 // Every way kvt8 can end, on a real pty behind an emulated terminal: by any signal
 // that ends a process, with standard output a pipe that is full or has no reader,
 // with a terminal that stops reading for a while, and while an audio output blocks
-// at start-up. Each must leave the terminal as it was: the main screen, the cursor
+// for good. Each must leave the terminal as it was: the main screen, the cursor
 // shown, the original modes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -332,8 +333,18 @@ TEST(FullOutput, ACreditsWriteThatFailsIsOneLineAnd74) {
   ExpectTerminalHandedBack(t, before);
 }
 
-// SDL's disk audio writes to a FIFO nobody reads: opening it blocks at start-up.
-TEST(BlockedOutsideTheLoop, OneSigtermEndsAnAudioOpenThatBlocks) {
+// SDL's disk audio writes to a FIFO nobody reads: opening the output blocks for
+// good, in the output's own thread. The reader draws its menu all the same, and
+// ends as ever: Alt-X with the credits and 0 within a second of the hand-back
+// (the output's thread left where it is), one SIGTERM by that signal.
+struct BlockedAudioCase {
+  const char* name;
+  bool by_sigterm;
+};
+
+class AudioOpenThatBlocks : public ::testing::TestWithParam<BlockedAudioCase> {};
+
+TEST_P(AudioOpenThatBlocks, HoldsNeitherTheMenuNorTheEnd) {
   const std::string fifo = ::testing::TempDir() + "kvt8_audio_fifo_" + std::to_string(::getpid());
   std::remove(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
@@ -342,17 +353,32 @@ TEST(BlockedOutsideTheLoop, OneSigtermEndsAnAudioOpenThatBlocks) {
   program.environment.emplace_back("SDL_DISKAUDIOFILE", fifo);
   PtyTerminal t(program);
   const termios before = FreshPtyModes();
-  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().AltScreen(); }, kPatience));
-  Sleep(t, milliseconds(300));
-  EXPECT_FALSE(MenuShown(t)) << "the audio output did not block";
-  ::kill(t.Pid(), SIGTERM);
-  const auto status = t.WaitExit(kPrompt);
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience))
+      << "the menu waited for the audio output";
+  std::optional<int> status;
+  if (GetParam().by_sigterm) {
+    ::kill(t.Pid(), SIGTERM);
+    status = t.WaitExit(kPrompt);
+    ASSERT_TRUE(status.has_value()) << "one SIGTERM did not end it";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "status " << *status;
+  } else {
+    t.Send("\x1bx");
+    ASSERT_TRUE(t.WaitFor([&] { return !t.Screen().AltScreen(); }, kPatience));
+    const auto handed_back = std::chrono::steady_clock::now();
+    status = t.WaitExit(milliseconds(3000));
+    ASSERT_TRUE(status.has_value()) << "the audio output held the end";
+    EXPECT_LE(std::chrono::steady_clock::now() - handed_back, milliseconds(1000));
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+  }
   std::remove(fifo.c_str());
-  ASSERT_TRUE(status.has_value()) << "one SIGTERM did not end it";
   t.Drain();
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
   ExpectTerminalHandedBack(t, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(BlockedOutsideTheLoop, AudioOpenThatBlocks,
+                         ::testing::Values(BlockedAudioCase{"AltX", false},
+                                           BlockedAudioCase{"Sigterm", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Bytes the program has written that the terminal has not read yet.
 int Unread(PtyTerminal& t) {

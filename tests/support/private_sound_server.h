@@ -88,9 +88,22 @@ class PrivateSoundServer {
   bool Running() const { return failure_.empty(); }
   // Why it is not running, with the end of the daemons' log.
   const std::string& Failure() const { return failure_; }
-  // What a client's environment needs to play through it with SDL.
+  // What a client's environment needs to play through it.
   std::vector<std::pair<std::string, std::string>> ClientEnvironment() const {
-    return {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", "unix:" + Socket()}};
+    return {{"PULSE_SERVER", "unix:" + Socket()}};
+  }
+
+  // Stops every daemon of the server, as a server that hangs does; Thaw lets them
+  // go on.
+  void Freeze() const { ::kill(-pid_, SIGSTOP); }
+  void Thaw() const { ::kill(-pid_, SIGCONT); }
+  // Suspends the null sink, or lets it play again (pactl suspend-sink), as power
+  // management or pasuspender do; true when the server did it.
+  bool SuspendSink(bool suspend) const {
+    const std::string command = "PULSE_SERVER=unix:" + Socket() + " HOME=" + Home() +
+                                " pactl suspend-sink kvt8-null " + (suspend ? "1" : "0") +
+                                " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
   }
 
  private:
@@ -150,6 +163,7 @@ class PrivateSoundServer {
 
   void Stop() {
     if (pid_ <= 0) return;
+    Thaw();  // a stopped daemon takes no SIGTERM
     ::kill(-pid_, SIGTERM);
     for (int i = 0; i < 50; ++i) {
       int status = 0;

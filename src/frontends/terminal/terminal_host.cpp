@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "frontends/terminal/keyboard_protocol.h"
 #include "frontends/terminal/terminal_setup.h"
@@ -77,6 +78,7 @@ void TerminalHost::Present(const screen::TextScreen& screen) {
   wanted_ = screen;
   have_wanted_ = true;
   Refresh();
+  if (after_first_present_) std::exchange(after_first_present_, nullptr)();
 }
 
 void TerminalHost::Refresh() {

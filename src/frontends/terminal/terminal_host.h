@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,11 @@ class TerminalHost final : public platform::Host {
   // Every byte sent to the terminal so far (for measurements).
   std::size_t BytesWritten() const { return output_.BytesWritten(); }
 
+  // `call` runs once, on the program's thread, right after the first frame has
+  // been handed to the terminal (or the request for a larger one shown instead):
+  // what can wait for that, such as loading the sound libraries, waits for it.
+  void AfterFirstPresent(std::function<void()> call) { after_first_present_ = std::move(call); }
+
  private:
   // Renders and writes what the program last presented, if the terminal can take
   // it now and is large enough.
@@ -123,6 +129,7 @@ class TerminalHost final : public platform::Host {
   std::vector<KeyEvent> events_;
   std::vector<std::uint8_t> scan_codes_;
 
+  std::function<void()> after_first_present_;
   bool handed_back_ = false;  // by the program, at its exit
   kit::CreditsOutput credits_;
 };

@@ -11,7 +11,7 @@
 
 #include "frontends/kit/launch.h"
 #include "frontends/kit/run_reader.h"
-#include "frontends/sound/sdl_audio_output.h"
+#include "frontends/sound/system_audio_output.h"
 #include "frontends/window/window_host.h"
 #include "music/streamed_sound_card.h"
 #include "platform/pc.h"
@@ -68,14 +68,17 @@ int main(int argc, char** argv) {
   const int exit_status = kvt8::kit::RunOnHost(kFrontEnd, launch, std::move(host),
                                                [](kvt8::window::WindowHost& window) {
                                                  kvt8::platform::Pc pc(window);
-                                                 // The machine's sound card. Without an audio
-                                                 // output it answers as no card, and the reader
-                                                 // runs silent.
-                                                 kvt8::sound::SdlAudioOutput output;
+                                                 // The machine's sound card. Its output opens
+                                                 // on a thread of its own, the song's timer
+                                                 // running from the start meanwhile; one that
+                                                 // has not opened within two seconds counts as
+                                                 // no card, and the reader runs silent.
+                                                 kvt8::sound::SystemAudioOutput output;
                                                  kvt8::music::StreamedSoundCard card(pc, output);
                                                  return kvt8::kit::RunReader(pc, card);
                                                });
-  // The window is closed by now, with the host.
-  SDL_Quit();
-  return exit_status;
+  // The window is closed by now, with the host. Not beside a sound thread left in
+  // SDL's audio, though: quitting SDL would wait for it.
+  if (!kvt8::sound::SystemAudioOutput::LeftRunning()) SDL_Quit();
+  return kvt8::sound::SystemAudioOutput::Finish(exit_status);
 }

@@ -1,12 +1,15 @@
-// The SDL output leaves standard error alone: opening an output that is not
-// there (SDL's ALSA driver on a device name nobody has, which makes ALSA's library
-// complain), opening one that is (the disk driver into /dev/null), starting and
-// closing it, again and again, never moves fd 2 from the file it is on, not even
-// for a moment, and the libraries' messages (ALSA's complaints, the disk
-// driver's announcement) do not reach it either. (Standard
-// error may be something the program opened for another purpose: with fd 2
-// closed at start, the terminal lands there.)
-#include "frontends/sound/sdl_audio_output.h"
+// The system's audio output, on real libraries with devices that the tests can
+// make: SDL's ALSA and disk drivers, and sockets that play a sound server.
+//
+// It leaves standard error alone: opening an output that is not there (SDL's ALSA
+// driver on a device name nobody has, which makes ALSA's library complain),
+// opening one that is (the disk driver into /dev/null), starting and closing it,
+// again and again, never moves fd 2 from the file it is on, not even for a
+// moment, and the libraries' messages (ALSA's complaints, the disk driver's
+// announcement) do not reach it either. (Standard error may be something the
+// program opened for another purpose: with fd 2 closed at start, the terminal
+// lands there.)
+#include "frontends/sound/system_audio_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -89,6 +92,15 @@ class StandardErrorWatch {
   std::thread thread_;
 };
 
+// Waits for the device Open asked for to answer, or not; its state then.
+music::AudioOutput::DeviceState Answer(const SystemAudioOutput& output) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (output.State() == music::AudioOutput::DeviceState::kOpening &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return output.State();
+}
+
 struct SilentSource final : music::AudioSource {
   platform::Nanoseconds Now() override {
     return std::chrono::steady_clock::now().time_since_epoch();
@@ -100,21 +112,24 @@ struct SilentSource final : music::AudioSource {
   void OutputStalled() override {}
 };
 
-TEST(SdlAudioOutput, LeavesStandardErrorWhereItIsAndKeepsTheLibrariesOffIt) {
+TEST(SystemAudioOutput, LeavesStandardErrorWhereItIsAndKeepsTheLibrariesOffIt) {
   const StandardErrorToFile file(::testing::TempDir() + "kvt8_sdl_output_stderr_" +
                                  std::to_string(::getpid()));
   const Identity before = Of(STDERR_FILENO);
   StandardErrorWatch watch;
   SilentSource source;
   {
-    SdlAudioOutput output;
+    SystemAudioOutput output;
     for (int round = 0; round < 3; ++round) {
       ::setenv("SDL_AUDIODRIVER", "alsa", 1);
       ::setenv("AUDIODEV", "kvt8_no_such_output", 1);
-      EXPECT_FALSE(output.Open(48000, source)) << "an ALSA device nobody has";
+      ASSERT_TRUE(output.Open(48000, source));
+      EXPECT_EQ(Answer(output), music::AudioOutput::DeviceState::kFailed)
+          << "an ALSA device nobody has";
       ::setenv("SDL_AUDIODRIVER", "disk", 1);
       ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-      ASSERT_TRUE(output.Open(48000, source)) << "SDL's disk driver";
+      ASSERT_TRUE(output.Open(48000, source));
+      ASSERT_EQ(Answer(output), music::AudioOutput::DeviceState::kOpen) << "SDL's disk driver";
       output.Start();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       output.Close();
