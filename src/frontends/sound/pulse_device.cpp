@@ -47,6 +47,10 @@ class PulsePlayer {
   bool lost_ = false;          // the connection or the stream failed
   bool stream_ready_ = false;  // the stream is set up on the server
   bool started_ = false;       // the server has begun playing it
+  // Requests since the start answered with silence: the server's word on when
+  // frames are heard is only right from the second on (PipeWire's first is a
+  // quantum off).
+  int requests_since_start_ = 0;
   bool stall_told_ = false;
   Clock::time_point last_request_{};
 };
@@ -191,6 +195,7 @@ void PulsePlayer::OnWrite(pa_stream*, std::size_t bytes, void* self) {
 void PulsePlayer::Write(std::size_t bytes) {
   last_request_ = Clock::now();
   stall_told_ = false;
+  if (started_) ++requests_since_start_;
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
     std::size_t size = bytes;
@@ -203,7 +208,8 @@ void PulsePlayer::Write(std::size_t bytes) {
     const std::size_t frames = size / kFrameBytes;
     pa_usec_t latency_us = 0;
     int negative = 0;
-    if (started_ && pa_.stream_get_latency(stream_, &latency_us, &negative) == 0) {
+    if (started_ && requests_since_start_ > 1 &&
+        pa_.stream_get_latency(stream_, &latency_us, &negative) == 0) {
       // The first of these frames is heard once what the server holds is.
       const auto heard_in = std::chrono::microseconds(negative != 0 ? 0 : latency_us);
       session_.Fill(stereo, frames, heard_in);

@@ -34,16 +34,9 @@ void AudioCallback(void* userdata, Uint8* stream, int bytes) {
   state.session->Fill(static_cast<std::int16_t*>(samples), frames, state.heard_in);
 }
 
-}  // namespace
-
-void PlayOnSdl(AudioSession& session) {
-  const SdlLibrary* const sdl = LoadSdlLibrary();
-  if (sdl == nullptr) {
-    session.SetState(DeviceState::kFailed);
-    return;
-  }
-  QuietSoundLibraries(*sdl);
-  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+void PlayOnDevice(const SdlLibrary& sdl, AudioSession& session) {
+  QuietSoundLibraries(sdl);
+  if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
     session.SetState(DeviceState::kFailed);
     return;
   }
@@ -59,11 +52,11 @@ void PlayOnSdl(AudioSession& session) {
   SDL_AudioSpec obtained{};
   // No changes allowed: SDL converts to the device, the stream stays at the rate
   // asked for.
-  const SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  const SDL_AudioDeviceID device = sdl.OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
     // No card: let the audio subsystem go, with its device-watching thread, so a
     // silent reader costs nothing while it waits.
-    sdl->QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
     session.SetState(DeviceState::kFailed);
     return;
   }
@@ -72,16 +65,30 @@ void PlayOnSdl(AudioSession& session) {
                             static_cast<std::int64_t>(session.FramesPerSecond()));
   state.last_callback.store(Clock::now().time_since_epoch().count());
   session.SetState(DeviceState::kOpen);
-  sdl->PauseAudioDevice(device, 0);
+  sdl.PauseAudioDevice(device, 0);
   while (!session.WaitForEnd(kWatchPeriod)) {
-    const bool stopped = sdl->GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING;
+    const bool stopped = sdl.GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING;
     const Clock::time_point last{Clock::duration(state.last_callback.load())};
     if (stopped || Clock::now() - last > kSilentDevice) session.Stalled();
   }
   // Waits for the device to drain; the subsystem too, as some drivers keep a
   // thread that looks for new devices every tenth of a second.
-  sdl->CloseAudioDevice(device);
-  sdl->QuitSubSystem(SDL_INIT_AUDIO);
+  sdl.CloseAudioDevice(device);
+  sdl.QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace
+
+void PlayOnSdl(AudioSession& session) {
+  const SdlLibrary* const sdl = LoadSdlLibrary();
+  if (sdl == nullptr) {
+    session.SetState(DeviceState::kFailed);
+    return;
+  }
+  PlayOnDevice(*sdl, session);
+  // What SDL keeps for this thread (its error message): SDL lets it go for its own
+  // threads only.
+  sdl->TLSCleanup();
 }
 
 }  // namespace kvt8::sound

@@ -16,7 +16,8 @@ namespace kvt8::sound {
   X(CloseAudioDevice)         \
   X(PauseAudioDevice)         \
   X(GetAudioDeviceStatus)     \
-  X(LogSetPriority)
+  X(LogSetPriority)           \
+  X(TLSCleanup)
 
 struct SdlLibrary {
 #define KVT8_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
