@@ -70,6 +70,37 @@ TEST(Kvt8CommandLine, HelpVersionAndUsageErrors) {
   }
 }
 
+// --help is read in a terminal of 80 columns: no line of any front end's help may
+// wrap there (counted in characters, as the terminal counts them).
+TEST(Kvt8CommandLine, EveryFrontEndsHelpFitsEightyColumns) {
+  ScratchFolder folder;
+  std::vector<std::string> programs = {KVT8_EXECUTABLE};
+#ifdef KVT8_WINDOW_EXECUTABLE
+  programs.push_back(KVT8_WINDOW_EXECUTABLE);
+#endif
+#ifdef KVT8_PIPE_EXECUTABLE
+  programs.push_back(KVT8_PIPE_EXECUTABLE);
+#endif
+  for (const std::string& program : programs) {
+    const FinishedProgram help = testing::RunToEnd({program, "--help"}, folder.Path());
+    EXPECT_EQ(help.exit_code, 0) << program;
+    EXPECT_GT(CountLines(help.standard_output), 20u) << program;
+    std::size_t start = 0;
+    while (start < help.standard_output.size()) {
+      std::size_t end = help.standard_output.find('\n', start);
+      if (end == std::string::npos) end = help.standard_output.size();
+      const std::string line = help.standard_output.substr(start, end - start);
+      // UTF-8: every byte but a continuation byte begins a character.
+      const auto characters = std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      });
+      EXPECT_EQ(line.find('\t'), std::string::npos) << program << ": " << line;
+      EXPECT_LE(characters, 80) << program << ": " << line;
+      start = end + 1;
+    }
+  }
+}
+
 // Folders that the file system refuses to look at, each its own way: the reader
 // must call them a bad command line (one line, 64), never abort on them, and
 // --where must say so as a run does. The permission cases need a user the
