@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace kvt8::terminal::painting {
 namespace {
@@ -93,20 +94,8 @@ void Painter::Scroll(int first, int last, int shift, int background) {
   const int erase = EraseBackground(background);
   if (erase >= 0) SetColours(-1, erase);
   const int region_top = p_.top + first, region_bottom = p_.top + last;
-  if (k_.region_top != region_top || k_.region_bottom != region_bottom) {
-    const bool whole_terminal = region_top == 0 && region_bottom == p_.terminal_rows - 1;
-    out_ += "\x1b[";  // csr
-    if (!whole_terminal) {
-      AppendNumber(out_, region_top + 1);
-      out_ += ';';
-      AppendNumber(out_, region_bottom + 1);
-    }
-    out_ += 'r';
-    k_.region_top = region_top;
-    k_.region_bottom = region_bottom;
-    // Setting the region homes the cursor on most terminals.
-    k_.row = k_.column = -1;
-  }
+  if (k_.region_top != region_top || k_.region_bottom != region_bottom)
+    SetRegion(region_top, region_bottom);
   const int count = shift > 0 ? shift : -shift;
   if (caps_.scroll_by_count) {
     out_ += "\x1b[";  // indn, rin
@@ -139,6 +128,20 @@ void Painter::Scroll(int first, int last, int shift, int background) {
     const int incoming_first = shift > 0 ? last - shift + 1 : first;
     PaintMargin(p_.top + incoming_first, p_.top + incoming_first + count);
   }
+}
+
+void Painter::SetRegion(int top, int bottom) {
+  out_ += "\x1b[";  // csr
+  if (top != 0 || bottom != p_.terminal_rows - 1) {
+    AppendNumber(out_, top + 1);
+    out_ += ';';
+    AppendNumber(out_, bottom + 1);
+  }
+  out_ += 'r';
+  k_.region_top = top;
+  k_.region_bottom = bottom;
+  // Setting the region homes the cursor on most terminals, not on all.
+  k_.row = k_.column = -1;
 }
 
 void Painter::Diff() {
@@ -277,85 +280,125 @@ bool Painter::VerticalMoveIsSafe(int from_row, int to_row) const {
   return !(from_row >= k_.region_top && to_row < k_.region_top);
 }
 
+// The bytes of writing screen cells [from, to) of `row` again as they are, with
+// the pen as it is; nullopt where one of them is not right yet, or would not show
+// the same in the pen or the selected character set.
+std::optional<std::size_t> Painter::RewriteBytes(int row, int from, int to) const {
+  if (reset_pending_) return std::nullopt;
+  std::size_t bytes = 0;
+  for (int c = from; c < to; ++c) {
+    const Look look = k_.cells[static_cast<std::size_t>(row * kColumns + c)];
+    const auto code = static_cast<std::uint8_t>(look >> 8);
+    const bool same = look == Want(row, c) && look != kNoScreenCell &&
+                      k_.pen.background == BackgroundOf(look) &&
+                      (IsBlank(look) || k_.pen.foreground == ForegroundOf(look)) &&
+                      kit::GlyphFitsSet(code, style_.charset, k_.selected);
+    if (!same) return std::nullopt;
+    bytes += kit::GlyphBytes(code, style_.charset);
+  }
+  return bytes;
+}
+
 void Painter::MoveTo(int row, int column) {
   const int trow = p_.top + row, tcolumn = p_.left + column;
   if (k_.row == trow && k_.column == tcolumn) return;
-  // Along the row over cells that are right already: rewriting a few of them in
-  // the current colours may be shorter than a move.
-  if (k_.row == trow && k_.column >= p_.left && k_.column < tcolumn && tcolumn - k_.column <= 4) {
-    const int from = k_.column - p_.left;
-    std::size_t cost = 0;
-    bool can = true;
-    for (int c = from; can && c < column; ++c) {
-      const Look look = Has(row, c);
-      const auto code = static_cast<std::uint8_t>(look >> 8);
-      can = look == Want(row, c) && look != kNoScreenCell &&
-            k_.pen.background == BackgroundOf(look) &&
-            (IsBlank(look) || k_.pen.foreground == ForegroundOf(look)) &&
-            kit::GlyphFitsSet(code, style_.charset, k_.selected);
-      cost += kit::GlyphBytes(code, style_.charset);
+  // A move may stop a few cells short, the cells up to the target written again as
+  // they are: from the cursor's column (on its row, or straight above or below
+  // it), or from the row's first column (CR), where that is shorter.
+  constexpr int kMostRewritten = 5;
+  std::string move = MoveSequence(trow, tcolumn);
+  std::size_t best = move.size();
+  int rewrite_from = column;
+  auto consider = [&](int from) {
+    if (from < 0 || from >= column || column - from > kMostRewritten) return;
+    const std::optional<std::size_t> rewrite = RewriteBytes(row, from, column);
+    if (!rewrite) return;
+    std::string shorter = MoveSequence(trow, p_.left + from);
+    if (shorter.size() + *rewrite < best) {
+      best = shorter.size() + *rewrite;
+      move.swap(shorter);
+      rewrite_from = from;
     }
-    if (can && cost <= ForwardCost(column - from)) {
-      for (int c = from; c < column; ++c) {
-        kit::AppendGlyph(out_, static_cast<std::uint8_t>(Has(row, c) >> 8), style_.charset,
-                         k_.selected);
-      }
-      k_.column = tcolumn;
-      return;
-    }
+  };
+  if (k_.column >= p_.left) consider(k_.column - p_.left);
+  consider(0);
+  out_ += move;
+  for (int c = rewrite_from; c < column; ++c) {
+    kit::AppendGlyph(out_, static_cast<std::uint8_t>(Has(row, c) >> 8), style_.charset,
+                     k_.selected);
   }
-  MoveToTerminal(trow, tcolumn);
+  k_.row = trow;
+  k_.column = tcolumn;
 }
 
 void Painter::MoveToTerminal(int row, int column) {
   if (k_.row == row && k_.column == column) return;
-  std::string absolute = "\x1b[";  // CUP, 1-based; parts that are 1 may go
-  if (row > 0 || column > 0) AppendNumber(absolute, row + 1);
-  if (column > 0) {
-    absolute += ';';
-    AppendNumber(absolute, column + 1);
-  }
-  absolute += 'H';
-  std::string relative;
-  bool relative_possible = k_.row >= 0 && (k_.row == row || VerticalMoveIsSafe(k_.row, row));
-  if (relative_possible) {
-    const int down = row - k_.row;
-    if (down > 0 && down <= 2) {
-      relative.append(static_cast<std::size_t>(down), '\n');  // no output processing: LF only
-    } else if (down != 0) {
-      relative_possible = caps_.relative_moves;
-      relative += "\x1b[";
-      if (down != 1 && down != -1) AppendNumber(relative, down > 0 ? down : -down);
-      relative += down > 0 ? 'B' : 'A';
-    }
-    if (k_.column != column) {
-      std::string horizontal;
-      if (column == 0) {
-        horizontal = "\r";
-      } else {
-        if (caps_.absolute_column) {
-          horizontal = "\x1b[";  // CHA: absolute column
-          AppendNumber(horizontal, column + 1);
-          horizontal += 'G';
-        }
-        if (k_.column >= 0 && caps_.relative_moves) {
-          const int right = column - k_.column;
-          std::string step = "\x1b[";
-          if (right != 1 && right != -1) AppendNumber(step, right > 0 ? right : -right);
-          step += right > 0 ? 'C' : 'D';
-          if (horizontal.empty() || step.size() < horizontal.size()) horizontal = step;
-        }
-        // BS: one column left (never from the first column, where it stays). Assigned as a
-        // count and a character: GCC 12 at -O3 takes a one-byte literal's copy for an overlap.
-        if (k_.column == column + 1) horizontal.assign(1, '\b');
-        if (horizontal.empty()) relative_possible = false;
-      }
-      relative += horizontal;
-    }
-  }
-  out_ += relative_possible && relative.size() < absolute.size() ? relative : absolute;
+  out_ += MoveSequence(row, column);
   k_.row = row;
   k_.column = column;
+}
+
+// The shortest way along the row to terminal column `column` from the cursor's,
+// which may not be known; nullopt where there is none.
+std::optional<std::string> Painter::HorizontalMove(int column) const {
+  if (k_.column == column) return std::string();
+  if (column == 0) return std::string(1, '\r');
+  // BS: one column left (never from the first column, where it stays).
+  if (k_.column == column + 1) return std::string(1, '\b');
+  std::optional<std::string> best;
+  if (caps_.absolute_column) {
+    best = "\x1b[";  // CHA: absolute column
+    AppendNumber(*best, column + 1);
+    *best += 'G';
+  }
+  if (k_.column >= 0 && caps_.relative_moves) {
+    const int right = column - k_.column;
+    std::string step = "\x1b[";  // CUF, CUB
+    if (right != 1 && right != -1) AppendNumber(step, right > 0 ? right : -right);
+    step += right > 0 ? 'C' : 'D';
+    if (!best || step.size() < best->size()) best = step;
+  }
+  return best;
+}
+
+// The shortest move from the cursor to terminal cell (row, column): CUP, or a step
+// up or down (LF, CUU, CUD; never across the scroll region's edges) or to the row
+// (VPA), then along it.
+std::string Painter::MoveSequence(int row, int column) const {
+  std::string best = "\x1b[";  // CUP, 1-based; a row or column of 1 may go
+  if (row > 0) AppendNumber(best, row + 1);
+  if (column > 0) {
+    best += ';';
+    AppendNumber(best, column + 1);
+  }
+  best += 'H';
+  if (k_.row < 0) return best;
+  const std::optional<std::string> horizontal = HorizontalMove(column);
+  if (!horizontal) return best;
+  auto consider = [&](std::string vertical) {
+    vertical += *horizontal;
+    if (vertical.size() < best.size()) best.swap(vertical);
+  };
+  const int down = row - k_.row;
+  if (down == 0) {
+    consider("");
+  } else if (VerticalMoveIsSafe(k_.row, row)) {
+    // LF: no output processing, so LF only moves down.
+    if (down > 0 && down <= 3) consider(std::string(static_cast<std::size_t>(down), '\n'));
+    if (caps_.relative_moves) {
+      std::string step = "\x1b[";
+      if (down != 1 && down != -1) AppendNumber(step, down > 0 ? down : -down);
+      step += down > 0 ? 'B' : 'A';
+      consider(step);
+    }
+  }
+  if (down != 0 && caps_.absolute_row) {
+    std::string vpa = "\x1b[";  // VPA: absolute row, the column kept
+    if (row > 0) AppendNumber(vpa, row + 1);
+    vpa += 'd';
+    consider(vpa);
+  }
+  return best;
 }
 
 }  // namespace kvt8::terminal::painting

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "frontends/kit/ansi_palette.h"
@@ -86,8 +87,12 @@ class Painter {
   void SetBlankColours(int background, int row, int from_column);
   void SetColours(int foreground, int background);
   void AppendColour(int colour, bool foreground);
+  void SetRegion(int top, int bottom);
+  std::optional<std::size_t> RewriteBytes(int row, int from, int to) const;
   void MoveTo(int row, int column);
   void MoveToTerminal(int row, int column);
+  std::optional<std::string> HorizontalMove(int column) const;
+  std::string MoveSequence(int row, int column) const;
 
   const Placement& p_;
   const Style& style_;

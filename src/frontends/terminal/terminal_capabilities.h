@@ -24,9 +24,11 @@ struct TerminalCapabilities {
   bool scroll_region = false;
   bool scroll_by_count = false;
   bool scroll_by_line = false;
-  // cuu, cud, cuf, cub with a count (CSI n A, B, C, D); hpa (CSI n G).
+  // cuu, cud, cuf, cub with a count (CSI n A, B, C, D); hpa (CSI n G) and vpa
+  // (CSI n d).
   bool relative_moves = false;
   bool absolute_column = false;
+  bool absolute_row = false;
   // The colours the entry names (colors, with setaf): 0 for none, else 8, 16 or
   // more. How they are written is the colour mode's choice (terminal_setup.h).
   int colours = 0;
@@ -44,7 +46,7 @@ struct TerminalCapabilities {
     c.background_colour_erase = true;
     c.erase_to_line_end = c.erase_to_line_start = c.erase_characters = true;
     c.scroll_region = c.scroll_by_count = c.scroll_by_line = true;
-    c.relative_moves = c.absolute_column = true;
+    c.relative_moves = c.absolute_column = c.absolute_row = true;
     c.colours = 256;
     c.bold = c.reverse = true;
     return c;
@@ -59,7 +61,7 @@ struct TerminalCapabilities {
     c.cursor_addressing = true;
     c.erase_to_line_end = c.erase_to_line_start = true;
     c.scroll_region = c.scroll_by_count = c.scroll_by_line = true;
-    c.relative_moves = c.absolute_column = true;
+    c.relative_moves = c.absolute_column = c.absolute_row = true;
     c.colours = 16;
     c.bold = c.reverse = true;
     return c;

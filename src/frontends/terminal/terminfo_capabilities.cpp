@@ -44,6 +44,7 @@ std::optional<TerminalCapabilities> CapabilitiesFromTerminfo(const char* term) {
   c.scroll_by_line = Has("ind") && Has("ri");
   c.relative_moves = Has("cuu") && Has("cud") && Has("cuf") && Has("cub");
   c.absolute_column = Has("hpa");
+  c.absolute_row = Has("vpa");
   const int colours = tigetnum("colors");
   c.colours = colours >= 8 && Has("setaf") ? colours : 0;
   c.bold = Has("bold");

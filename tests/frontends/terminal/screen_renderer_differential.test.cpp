@@ -146,6 +146,8 @@ class EntryCheck {
         return Require("cub", what, fault);
       case 'G':
         return Require("hpa", what, fault);
+      case 'd':
+        return Require("vpa", what, fault);
       case 'K':
         return Require(params.empty() ? "el" : params == "1" ? "el1" : "el2", what, fault);
       case 'X':
