@@ -13,6 +13,7 @@
 
 #include "data/shipped_data.h"
 #include "frame/program.h"
+#include "frontends/terminal/article_window.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "frontends/terminal/terminal_capabilities.h"
 #include "music/music_player.h"
@@ -85,9 +86,11 @@ inline const std::vector<screen::TextScreen>& Screens() {
 // What each step sent to the terminal.
 using Outputs = std::vector<std::string>;
 
-// What one renderer sends for the steps in turn, as the host on that terminal would.
+// What one renderer sends for the steps in turn, as the host on that terminal would
+// (the scroll region kept on the article's window).
 inline Outputs RendererOutput(const terminal::ScreenRenderer::Style& style) {
   terminal::ScreenRenderer renderer(style.colours, style.charset, style.capabilities);
+  renderer.SetScrollBand(terminal::ArticleWindowRows());
   Outputs outputs;
   for (const screen::TextScreen& s : Screens()) {
     std::string out;

@@ -157,6 +157,21 @@ TEST_P(WayOutOfTheViewer, LeavesTheWholeScreenAsTheScrollRegion) {
   EXPECT_TRUE(WholeScreenIsTheScrollRegion(t));
 }
 
+// The region is kept on the article's window from the first frame on, before any
+// article is opened: a way out of the main menu resets it too.
+TEST(WayOutOfTheMenu, LeavesTheWholeScreenAsTheScrollRegion) {
+  PtyTerminal t(testing::ReaderProgram());
+  const termios before = FreshPtyModes();
+  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }, kPatience));
+  EXPECT_NE(t.Output().find("\x1b[3;23r"), std::string::npos) << "no region in the first frame";
+  ::kill(t.Pid(), SIGTERM);
+  const auto status = t.WaitExit(milliseconds(10'000));
+  ASSERT_TRUE(status.has_value());
+  t.Drain();
+  ExpectTerminalHandedBack(t, before);
+  EXPECT_TRUE(WholeScreenIsTheScrollRegion(t));
+}
+
 std::string WayOutName(const ::testing::TestParamInfo<WayOut>& way) {
   constexpr const char* kNames[] = {"AltX", "Sigterm", "Sigsegv", "Suspend"};
   return kNames[static_cast<int>(way.param)];

@@ -37,11 +37,17 @@ int Painter::EraseBackground(int wanted) const {
 }
 
 void Painter::Clear(int background) {
-  // Where the region is not known, ESC [r makes it the whole terminal again.
+  // Where the region is not known, it is set: on the program's scroll band where
+  // it has one, else back to the whole terminal (ESC [r).
   if (k_.region_top < 0) {
-    out_ += "\x1b[r";
-    k_.region_top = 0;
-    k_.region_bottom = p_.terminal_rows - 1;
+    const ScrollBand& band = style_.scroll_band;
+    if (!band.Empty() && band.last < p_.rows && caps_.CanScroll()) {
+      SetRegion(p_.top + band.first, p_.top + band.last);
+    } else {
+      out_ += "\x1b[r";
+      k_.region_top = 0;
+      k_.region_bottom = p_.terminal_rows - 1;
+    }
   }
   // ESC [H ESC [J: home, then erase to the end of the display (home and ed, which
   // every terminal type has); in the current background where it erases in colour.

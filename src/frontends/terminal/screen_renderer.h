@@ -49,6 +49,16 @@ struct Placement {
 // does not tell its size (0x0) is taken to be 80x25.
 std::optional<Placement> PlaceScreen(int terminal_rows, int terminal_columns);
 
+// A band of screen rows, first to last, that the program scrolls text in (an
+// article's window); empty where it has none.
+struct ScrollBand {
+  int first = -1;
+  int last = -1;
+
+  bool Empty() const { return first < 0 || last <= first; }
+  friend bool operator==(const ScrollBand&, const ScrollBand&) = default;
+};
+
 class ScreenRenderer {
  public:
   // `capabilities`: what the terminal can do; the renderer sends nothing else.
@@ -60,6 +70,13 @@ class ScreenRenderer {
   // The border colour (0 to 15): the colour of the margin. A change repaints
   // the margin next time.
   void SetBorderColour(std::uint8_t colour);
+
+  // The rows the program scrolls its text in. The terminal's scroll region is kept
+  // on them from the next clear on (the first frame's, a resize's), so that the
+  // first scroll there costs no more than the next; elsewhere a region is harmless,
+  // as no relative move crosses its edges. A band the placement does not show whole
+  // is not used.
+  void SetScrollBand(const ScrollBand& band) { style_.scroll_band = band; }
 
   // Forgets what the terminal shows (after a resize, a notice, a resume): the next
   // Render clears the terminal and draws every cell.
@@ -77,11 +94,13 @@ class ScreenRenderer {
   static constexpr std::size_t kCells = screen::kScreenBytes / 2;
   using Looks = std::array<Look, kCells>;
 
-  // How it writes: the colours and character set, and what the terminal can do.
+  // How it writes: the colours and character set, what the terminal can do, and
+  // the rows its scroll region is kept on.
   struct Style {
     kit::ColourMode colours;
     kit::Charset charset;
     TerminalCapabilities capabilities;
+    ScrollBand scroll_band{};
   };
 
   // What the renderer knows of the terminal.

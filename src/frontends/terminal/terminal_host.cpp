@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "frontends/terminal/article_window.h"
 #include "frontends/terminal/keyboard_protocol.h"
 #include "frontends/terminal/terminal_setup.h"
 
@@ -39,6 +40,7 @@ TerminalHost::TerminalHost(TerminalDevice device, const TerminalHostOptions& opt
       options_(options),
       renderer_(options.colours, options.charset, options.capabilities),
       credits_(options.standard_output_fd, options.charset) {
+  renderer_.SetScrollBand(options.scroll_band);
   if (options_.handle_signals) signals_.emplace();
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Without it the sound card's ticks could not end a wait: the exit's pause would
@@ -315,6 +317,7 @@ std::unique_ptr<TerminalHost> OpenTerminalHost(bool force_utf8,
   options.capabilities = setup.capabilities;
   options.colours = setup.colours;
   options.charset = force_utf8 ? kit::Charset::kUtf8 : kit::CharsetOfLocale();
+  options.scroll_band = ArticleWindowRows();
   return std::make_unique<TerminalHost>(TerminalDevice::OpenControlling(), options);
 }
 

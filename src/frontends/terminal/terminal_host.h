@@ -48,6 +48,8 @@ struct TerminalHostOptions {
   TerminalCapabilities capabilities = TerminalCapabilities::Xterm();
   // What the terminal's character set can show: UTF-8, or the line-drawing fallback.
   kit::Charset charset = kit::Charset::kUtf8;
+  // The rows the reader scrolls its text in, which the scroll region is kept on.
+  ScrollBand scroll_band{};
   // Where standard output goes (the credits at exit), and whether it is a terminal.
   int standard_output_fd = 1;
   // Off for tests that run a host inside a process that has its own handlers.

@@ -265,6 +265,55 @@ TEST(RendererCapabilities, ScrollsAndErasesOnlyAsTheTerminalTypeCan) {
   }
 }
 
+// With a scroll band, the region is set on it by every clear (the first frame, the
+// one after the terminal was forgotten), so the window's first scroll is the scroll
+// alone; a band the placement does not show whole, or a terminal that cannot
+// scroll, leaves the region the whole terminal as before.
+TEST(RendererScrollBand, TheRegionIsSetOnTheBandByEveryClear) {
+  TerminalCapabilities no_scrolls = TerminalCapabilities::Xterm();
+  no_scrolls.scroll_region = false;
+  struct Case {
+    int rows, columns;
+    ScrollBand band;
+    TerminalCapabilities capabilities;
+    const char* cleared_region;  // the region the clear sets
+    bool scroll_sets_region;     // whether the first scroll must set one itself
+  } cases[] = {
+      {25, 80, {2, 22}, TerminalCapabilities::Xterm(), "\x1b[3;23r", false},
+      {24, 80, {2, 22}, TerminalCapabilities::Xterm(), "\x1b[3;23r", false},
+      {30, 100, {2, 22}, TerminalCapabilities::Xterm(), "\x1b[5;25r", false},
+      {24, 80, {2, 24}, TerminalCapabilities::Xterm(), "\x1b[r", true},  // row 24 not shown
+      {25, 80, {}, TerminalCapabilities::Xterm(), "\x1b[r", true},
+      {25, 80, {2, 22}, no_scrolls, "\x1b[r", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " band " +
+                 std::to_string(c.band.first) + ".." + std::to_string(c.band.last) +
+                 (c.capabilities.CanScroll() ? "" : ", no scrolls"));
+    const Placement placement = *PlaceScreen(c.rows, c.columns);
+    ScreenRenderer renderer(ColourMode::kStandard16, kit::Charset::kUtf8, c.capabilities);
+    renderer.SetPlacement(placement);
+    renderer.SetScrollBand(c.band);
+    testing::VtermScreen terminal(c.rows, c.columns);
+    terminal.Feed("\x1b[?7l");
+    auto show = [&](int first_line) {
+      std::string bytes;
+      renderer.Render(ViewerLike(first_line), bytes);
+      terminal.Feed(bytes);
+      EXPECT_EQ(cells::ExpectShows(terminal, ViewerLike(first_line), placement, 0,
+                                   ColourMode::kStandard16, kit::Charset::kUtf8),
+                0);
+      return bytes;
+    };
+    EXPECT_EQ(show(10).find(c.cleared_region), 0u);
+    const std::string scroll = show(11);
+    EXPECT_EQ(HasSequenceEndingIn(scroll, 'r'), c.scroll_sets_region) << scroll;
+    EXPECT_EQ(HasSequenceEndingIn(scroll, 'S'), c.capabilities.CanScroll()) << scroll;
+    renderer.Invalidate();  // as after a resume
+    EXPECT_EQ(show(11).find(c.cleared_region), 0u);
+  }
+}
+
 // Blanks that replace text are erased, not written one by one.
 TEST_P(RendererOnTerminal, RunsOfBlanksAreErased) {
   TextScreen s = Blank();

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontends/terminal/article_window.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "frontends/terminal/terminal_setup.h"
 #include "frontends/terminal/terminfo_capabilities.h"
@@ -322,6 +323,7 @@ TEST_P(RendererDifferential, EveryStepLeavesTheTerminalShowingTheScreen) {
   Placement placement{};
   int border = 0;
   ScreenRenderer renderer(mode.colours, mode.charset, capabilities);
+  renderer.SetScrollBand(ArticleWindowRows());  // as the host has it
   auto terminal = std::make_unique<testing::VtermScreen>(25, 80, utf8);
   terminal->Feed("\x1b[?7l");
   TextScreen s;
