@@ -18,7 +18,29 @@
 //
 // Every output is fed to libvterm, and the cells it shows wrong are counted
 // (cells_wrong, which must be 0; not counted for vt100, whose looks are not the
-// screen's colours).
+// screen's colours). The renderer runs as the host sets it up, its scroll region
+// kept on the article's window from the first frame on.
+//
+// The goal is every step at or under 1.3 of the colour floor on xterm-256color, 1.5
+// on tmux-256color and screen-256color. PgDn on xterm-256color stays above it (1086
+// bytes against 809, 1.34; 1.3 would be 1051), and no program can do better than
+// 1.325 there: the floor takes moves as free and the 193 blanks between words on the
+// 20 rows that come in as free, as the scroll leaves them blank. On top of the 791
+// characters that change, any program must send
+// - for each blank between two words, 1 byte (a space, or a tab where the next word
+//   starts on a tab stop; a move over it is 3 or more): 193;
+// - for each of the 20 rows the text goes down, 1 byte (LF, which on the region's
+//   bottom row is the scroll too); and from the end of a row to the first letter of
+//   the next, 4 bytes where it is in column 6 (CHA; CR and five blanks is 6), 12
+//   rows, and 3 where it is in column 3 (CR and two blanks), 4 rows: 20 + 60;
+// - for the line counter on row 0, 3 bytes to get there (VPA at the least: nothing
+//   shorter leaves the region upwards) and its green, 5 (SGR 32, the text's colour
+//   being set): 8.
+// That is 791 + 193 + 80 + 8 = 1072 bytes, 1.325 of the colour floor. Only two
+// things would go lower, and the reader may use neither: the saved cursor (sc, rc),
+// which terminals such as libvterm share with the alternate screen, so that the
+// user's cursor and the credits would come back where the article's text was; and
+// tab stops of its own, which cannot be put back as the user had them.
 //
 //   build/bench/bench_terminal_bytes_vs_floor
 #include <benchmark/benchmark.h>
