@@ -30,8 +30,8 @@ struct RunawaySession : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Far above what any honest session needs: the longest test shows about 110 frames
-// between two keys and waits about 10 s of virtual time, while a loop that never
+// Far above what any honest session needs: the longest tests show about 170 frames
+// between two keys and wait about 4 s of virtual time, while a loop that never
 // waits for input reaches the frame bound in well under a second of real time.
 struct RunawayBounds {
   // Frames presented since the last keyboard byte was delivered (or since the
