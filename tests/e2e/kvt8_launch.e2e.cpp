@@ -71,7 +71,9 @@ TEST(Kvt8CommandLine, HelpVersionAndUsageErrors) {
 }
 
 // --help is read in a terminal of 80 columns: no line of any front end's help may
-// wrap there (counted in characters, as the terminal counts them).
+// wrap there (counted in characters, as the terminal counts them). The installed
+// folder it names lies beside the program, here in a build tree of any depth: it is
+// measured as the package installs it.
 TEST(Kvt8CommandLine, EveryFrontEndsHelpFitsEightyColumns) {
   ScratchFolder folder;
   std::vector<std::string> programs = {KVT8_EXECUTABLE};
@@ -85,11 +87,17 @@ TEST(Kvt8CommandLine, EveryFrontEndsHelpFitsEightyColumns) {
     const FinishedProgram help = testing::RunToEnd({program, "--help"}, folder.Path());
     EXPECT_EQ(help.exit_code, 0) << program;
     EXPECT_GT(CountLines(help.standard_output), 20u) << program;
+    std::string text = help.standard_output;
+    const std::string beside =
+        (fs::path(program).parent_path() / "../share/games/kvt8/magazine").lexically_normal();
+    const std::size_t at = text.find(beside);
+    ASSERT_NE(at, std::string::npos) << program << " names no installed folder:\n" << text;
+    text.replace(at, beside.size(), "/usr/share/games/kvt8/magazine");
     std::size_t start = 0;
-    while (start < help.standard_output.size()) {
-      std::size_t end = help.standard_output.find('\n', start);
-      if (end == std::string::npos) end = help.standard_output.size();
-      const std::string line = help.standard_output.substr(start, end - start);
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
       // UTF-8: every byte but a continuation byte begins a character.
       const auto characters = std::count_if(line.begin(), line.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
