@@ -97,6 +97,17 @@ class PrivateSoundServer {
   // go on.
   void Freeze() const { ::kill(-pid_, SIGSTOP); }
   void Thaw() const { ::kill(-pid_, SIGCONT); }
+  // The daemons' processes (the server's, and for PipeWire its session manager,
+  // its PulseAudio server and their D-Bus), for measuring what they spend.
+  std::vector<pid_t> Processes() const {
+    std::vector<pid_t> group;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (::getpgid(std::stoi(name)) == pid_) group.push_back(std::stoi(name));
+    }
+    return group;
+  }
   // Suspends the null sink, or lets it play again (pactl suspend-sink), as power
   // management or pasuspender do; true when the server did it.
   bool SuspendSink(bool suspend) const {

@@ -22,6 +22,9 @@ namespace kvt8::sound {
   X(context_disconnect)          \
   X(context_get_state)           \
   X(context_set_state_callback)  \
+  X(context_get_server_info)     \
+  X(operation_cancel)            \
+  X(operation_unref)             \
   X(stream_new)                  \
   X(stream_unref)                \
   X(stream_connect_playback)     \
@@ -32,7 +35,10 @@ namespace kvt8::sound {
   X(stream_set_started_callback) \
   X(stream_begin_write)          \
   X(stream_write)                \
-  X(stream_get_latency)
+  X(stream_cork)                 \
+  X(stream_flush)                \
+  X(stream_get_latency)          \
+  X(stream_update_timing_info)
 
 struct PulseLibrary {
 #define KVT8_PULSE_POINTER(name) decltype(&::pa_##name) name = nullptr;

@@ -132,7 +132,29 @@ void SystemAudioOutput::Run(std::shared_ptr<Worker> worker) {
     }
     // One closed before the worker came to it is not opened at all.
     if (session->Ended()) continue;
-    if (pulse_first && PlayOnPulse(*session) == PulseResult::kDone) continue;
+    if (pulse_first) {
+      // A stream that lingers after its session plays the next at the same rate.
+      const std::uint32_t rate = session->FramesPerSecond();
+      const NextSession next = [&worker, rate](std::chrono::milliseconds wait) {
+        std::unique_lock<std::mutex> lock(worker->mutex);
+        worker->changed.wait_for(lock, wait, [&] {
+          return worker->quit || (worker->next != nullptr && !worker->next->Ended());
+        });
+        NextSessionAnswer answer;
+        if (worker->quit) {
+          answer.stop_lingering = true;
+        } else if (worker->next != nullptr && !worker->next->Ended()) {
+          if (worker->next_pulse_first && worker->next->FramesPerSecond() == rate)
+            answer.session = std::move(worker->next);
+          else
+            answer.stop_lingering = true;
+        }
+        return answer;
+      };
+      const std::shared_ptr<AudioSession> first = session;
+      if (PlayOnPulse(std::move(session), next) == PulseResult::kDone) continue;
+      session = first;
+    }
     if (!session->Ended()) PlayOnSdl(*session);
   }
   {
