@@ -8,10 +8,10 @@
 //
 // Each run starts the program, lets 3 s pass, then takes 30 s of CPU time
 // (/proc/PID/task/*/schedstat: every thread) of the program and of the server's
-// processes. kvt8 and adplay take turns, three runs each; the counters are the
+// processes. kvt8 and adplay take turns, five runs each; the counters are the
 // medians in percent of one core, and kvt8 / adplay for the program and the
 // server together. The figures move with the machine's load: run it on a quiet
-// machine. About 7 minutes for both servers.
+// machine. About 11 minutes for both servers.
 //
 //   build/bench/bench_music_song_cost
 #include <benchmark/benchmark.h>
@@ -40,7 +40,7 @@ using kvt8::testing::PrivateSoundServer;
 using kvt8::testing::SoundServerKind;
 using std::chrono::milliseconds;
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr milliseconds kSettle{3000};
 constexpr milliseconds kMeasure{30'000};
 
