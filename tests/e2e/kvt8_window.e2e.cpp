@@ -7,6 +7,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -719,6 +722,46 @@ TEST_F(Kvt8Window, ACreditsWriteThatFailsIsOneLineAnd74) {
   EXPECT_EQ(FileText(directory_ + "/stderr"),
             "kvt8-window: cannot write the credits to standard output: No space left on device\n");
 }
+
+// The window's sound output stuck where the sound system leaves it: SDL's disk
+// driver on a FIFO nobody reads (opening it never returns), or a sound server that
+// takes the connection and never answers. The window shows its menu all the same,
+// and closing it ends the reader within a second, with the credits.
+struct StuckSound {
+  const char* name;
+  bool fifo;  // else the silent server
+};
+
+class Kvt8WindowSound : public Kvt8Window, public ::testing::WithParamInterface<StuckSound> {};
+
+TEST_P(Kvt8WindowSound, StuckNeitherHoldsTheMenuNorTheEnd) {
+  const std::string path = ::testing::TempDir() + "kvt8_window_sound_" + std::to_string(::getpid());
+  std::remove(path.c_str());
+  int listener = -1;
+  if (GetParam().fifo) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    extra_environment_ = {{"SDL_DISKAUDIOFILE", path}};
+  } else {
+    listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    extra_environment_ = {{"SDL_AUDIODRIVER", ""}, {"PULSE_SERVER", "unix:" + path}};
+  }
+  WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
+  EXPECT_TRUE(reader.WaitToShow([](const Screenshot& s) { return BarOn(s, 1); }).first);
+  ASSERT_TRUE(testing::AskToClose(reader.Display(), reader.FindWindow()));
+  ExpectCleanEnd(milliseconds(1000));
+  if (listener >= 0) ::close(listener);
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, Kvt8WindowSound,
+                         ::testing::Values(StuckSound{"AFifoNobodyReads", true},
+                                           StuckSound{"AServerThatNeverAnswers", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Kvt8Window, SigtermEndsItAsTheSignalDoes) {
   WindowReader& reader = Start({"--square-pixels", "--scale", "1"});
