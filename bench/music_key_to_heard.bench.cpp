@@ -42,14 +42,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/shipped_data.h"
 #include "music/offline_render.h"
 #include "support/private_sound_server.h"
 #include "support/reader_on_pty.h"
-
-extern char** environ;
+#include "support/spawn_environment.h"
 
 namespace {
 
@@ -72,10 +72,7 @@ class MonitorRecorder {
     std::vector<std::string> environment;
     for (const auto& [name, value] : server.ClientEnvironment())
       environment.push_back(name + "=" + value);
-    std::vector<char*> env;
-    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-    for (std::string& e : environment) env.push_back(e.data());
-    env.push_back(nullptr);
+    kvt8::bench::SpawnEnvironment env(std::move(environment));
     const char* argv[] = {"/usr/bin/parec",
                           "--raw",
                           "--format=s16le",
@@ -88,7 +85,7 @@ class MonitorRecorder {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), env.data()) != 0)
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), env.Get()) != 0)
       pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);

@@ -26,13 +26,13 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/shipped_data.h"
 #include "support/private_sound_server.h"
 #include "support/reader_on_pty.h"
-
-extern char** environ;
+#include "support/spawn_environment.h"
 
 namespace {
 
@@ -91,10 +91,7 @@ Cost AdplayCost(const PrivateSoundServer& server, const std::string& song) {
   std::vector<std::string> environment = {"SDL_AUDIODRIVER=pulse"};
   for (const auto& [name, value] : server.ClientEnvironment())
     environment.push_back(name + "=" + value);
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  for (std::string& e : environment) env.push_back(e.data());
-  env.push_back(nullptr);
+  kvt8::bench::SpawnEnvironment env(std::move(environment));
   const char* argv[] = {"/usr/bin/adplay", "-q",   "--stereo", "-e", "nuked", "-O", "sdl",
                         song.c_str(),      nullptr};
   posix_spawn_file_actions_t actions;
@@ -104,7 +101,7 @@ Cost AdplayCost(const PrivateSoundServer& server, const std::string& song) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const bool spawned =
-      posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), env.data()) == 0;
+      posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), env.Get()) == 0;
   posix_spawn_file_actions_destroy(&actions);
   if (!spawned) return {-1, -1};
   const Cost cost =

@@ -38,8 +38,7 @@
 
 #include "support/reader_on_pty.h"
 #include "support/reader_screens.h"
-
-extern char** environ;
+#include "support/spawn_environment.h"
 
 namespace {
 
@@ -170,16 +169,13 @@ double RunToExit(const std::vector<std::string>& argv,
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
+  kvt8::bench::SpawnEnvironment env(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   const Clock::time_point started = Clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) return -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.Get()) != 0) return -1;
   int status = 0;
   ::waitpid(pid, &status, 0);
   const double ms = Ms(Clock::now() - started);
