@@ -74,3 +74,19 @@ endforeach()
 
 add_library(PkgConfig::ADPLUG INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::ADPLUG INTERFACE kvt8_wasm_adplug)
+
+# The page's song module (src/frontends/web/song) builds the few sources its D00 player
+# on Nuked OPL3 needs once more, without exceptions: it runs on the page's audio
+# thread without emscripten's JavaScript runtime, which exceptions would call through.
+# Same sources, same -O3: the same samples as the library above and the native one.
+set(song_adplug_files d00.cpp player.cpp nemuopl.cpp nukedopl.c fprovide.cpp debug.c)
+list(TRANSFORM song_adplug_files PREPEND ${adplug_src}/)
+add_library(kvt8_wasm_song_adplug STATIC ${song_adplug_files}
+  ${binio_src}/binio.cpp ${binio_src}/binstr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/adplug_without_registry.cpp)
+target_include_directories(kvt8_wasm_song_adplug PRIVATE ${adplug_src})
+target_include_directories(kvt8_wasm_song_adplug SYSTEM PUBLIC ${wasm_include}
+  ${wasm_include}/libbinio)
+target_compile_definitions(kvt8_wasm_song_adplug PRIVATE stricmp=strcasecmp)
+target_compile_options(kvt8_wasm_song_adplug PRIVATE -w -O3 -fno-exceptions)
+set_target_properties(kvt8_wasm_song_adplug PROPERTIES CXX_STANDARD 14 CXX_EXTENSIONS ON)

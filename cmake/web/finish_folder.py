@@ -16,7 +16,7 @@ import sys
 
 SIZES_MARK = 'null /*kvt8-load-sizes*/'
 PRELOAD_MARK = '<!--kvt8-preload-->'
-COMPRESSED = ('index.html', 'index.js', 'index.wasm', 'index.data')
+COMPRESSED = ('index.html', 'index.js', 'index.wasm', 'index.data', 'song.wasm')
 
 
 def main():

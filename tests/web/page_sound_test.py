@@ -1,9 +1,10 @@
 """The song on the page: nothing plays before the first gesture and a hint beside
 the picture says so; from the first click the Web Audio graph plays samples that
-are not silent, taken from the live graph; M stops them and M again starts them. An
-output the browser never lets start does not stop the timer: the exit pause still
-runs at the song's rate; a page with no Web Audio at all runs silent, at the PC's
-standard tick."""
+are not silent, taken from the live graph; M stops them and M again starts them.
+The song plays in an AudioWorklet, and in a browser without one in a
+ScriptProcessorNode on the page's thread. An output the browser never lets start
+does not stop the timer: the exit pause still runs at the song's rate; a page with
+no Web Audio at all runs silent, at the PC's standard tick."""
 
 import time
 import unittest
@@ -21,48 +22,56 @@ def frames(browser):
 
 class PageSound(unittest.TestCase):
     def test_the_song_plays_from_the_first_gesture_and_stops_after_m(self):
-        with Browser() as browser:
-            browser.open_folder_page()
-            browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
-            time.sleep(0.3)
-            hint = "document.getElementById('sound-hint')"
-            self.assertFalse(browser.eval(f'return {hint}.hidden'))
-            self.assertEqual(frames(browser), 0)
-            self.assertFalse(browser.eval('return window.kvt8.audioHeard'))
+        for path, before in (('worklet', None),
+                             ('script', 'delete window.AudioWorkletNode;')):
+            with self.subTest(path=path), Browser() as browser:
+                if before:
+                    browser.before_each_page(before)
+                self.play_and_stop(browser, path)
 
-            browser.click_canvas()
-            browser.wait_for('window.kvt8.audioHeard', timeout_s=10)
-            self.assertTrue(browser.eval(f'return {hint}.hidden'))
-            # The song's first notes come within a couple of seconds.
-            browser.wait_for('window.kvt8.audioPeak > 0.02', timeout_s=5)
-            self.assertEqual(browser.eval('return window.kvt8.audioState'), 'running')
+    def play_and_stop(self, browser, path):
+        browser.open_folder_page()
+        browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
+        time.sleep(0.3)
+        hint = "document.getElementById('sound-hint')"
+        self.assertFalse(browser.eval(f'return {hint}.hidden'))
+        self.assertEqual(frames(browser), 0)
+        self.assertFalse(browser.eval('return window.kvt8.audioHeard'))
 
-            browser.press('KeyM')
-            browser.wait_for("window.kvt8.audioState !== 'running'", timeout_s=5)
-            stopped = frames(browser)
-            time.sleep(0.5)
-            self.assertEqual(frames(browser), stopped, 'frames still played after M')
-            self.assertEqual(browser.eval('return window.kvt8.audioPeak'), 0)
+        browser.click_canvas()
+        browser.wait_for('window.kvt8.audioHeard', timeout_s=10)
+        self.assertTrue(browser.eval(f'return {hint}.hidden'))
+        self.assertEqual(browser.eval('return window.kvt8.audioPath'), path)
+        # The song's first notes come within a couple of seconds.
+        browser.wait_for('window.kvt8.audioPeak > 0.02', timeout_s=5)
+        self.assertEqual(browser.eval('return window.kvt8.audioState'), 'running')
 
-            browser.press('KeyM')
-            browser.wait_for(f'window.kvt8.audioFramesRendered > {stopped}', timeout_s=5)
-            browser.wait_for('window.kvt8.audioPeak > 0.02', timeout_s=5)
+        browser.press('KeyM')
+        browser.wait_for("window.kvt8.audioState !== 'running'", timeout_s=5)
+        stopped = frames(browser)
+        time.sleep(0.5)
+        self.assertEqual(frames(browser), stopped, 'frames still played after M')
+        self.assertEqual(browser.eval('return window.kvt8.audioPeak'), 0)
 
-    def test_the_buffers_are_seen_at_the_streams_own_pace(self):
-        # The callbacks run in steps of the device's buffers (40 or 50 ms apart for
-        # buffers of 42.7 ms): a buffer is seen a whole buffer after the one before
-        # it, or later after a late callback, never sooner.
+        browser.press('KeyM')
+        browser.wait_for(f'window.kvt8.audioFramesRendered > {stopped}', timeout_s=5)
+        browser.wait_for('window.kvt8.audioPeak > 0.02', timeout_s=5)
+
+    def test_the_reports_are_seen_at_the_streams_own_pace(self):
+        # The song reports every 2,048 frames (42.7 ms), in steps of the device's
+        # buffers: each report is seen a whole report after the one before it, or
+        # later after a late one, never sooner.
         with Browser() as browser:
             browser.open_folder_page()
             browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
             browser.click_canvas()
             browser.wait_for('window.kvt8.audioSeenAt.length >= 40', timeout_s=10)
             seen = browser.eval('return window.kvt8.audioSeenAt')
-            buffer_ms = 2048 / 48
+            report_ms = 2048 / 48
             steps = [b - a for a, b in zip(seen, seen[1:])]
-            self.assertGreaterEqual(min(steps), buffer_ms - 0.1, steps)
-            # Mostly exactly one buffer apart.
-            exact = [s for s in steps if abs(s - buffer_ms) < 0.1]
+            self.assertGreaterEqual(min(steps), report_ms - 0.1, steps)
+            # Mostly exactly one report apart.
+            exact = [s for s in steps if abs(s - report_ms) < 0.1]
             self.assertGreater(len(exact), len(steps) * 3 // 4, steps)
 
     def exit_pause_s(self, browser):

@@ -33,3 +33,27 @@ foreach(emulator nuked woody)
     message(FATAL_ERROR "${emulator}: the wasm render differs from the native one")
   endif()
 endforeach()
+
+# The page's own song module, through the page's engine, a render quantum at a time:
+# the native reader's samples, at full volume and attenuated.
+foreach(attenuation 0 20)
+  set(page_wav ${WORK_DIR}/song-page-${attenuation}.wav)
+  set(native_wav ${WORK_DIR}/song-nuked-native-${attenuation}.wav)
+  file(REMOVE ${page_wav} ${native_wav})
+  execute_process(COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/song_module_render.js ${SONG_WASM}
+    ${ENGINE_JS} ${SONG_MODULE_CPP} ${page_wav} ${seconds} ${attenuation}
+    RESULT_VARIABLE page_result)
+  execute_process(COMMAND ${NATIVE_RENDER} ${native_wav} ${seconds} ${attenuation} nuked
+    RESULT_VARIABLE native_result)
+  if(NOT page_result EQUAL 0 OR NOT native_result EQUAL 0)
+    message(FATAL_ERROR "song.wasm, attenuation ${attenuation}: render failed (page "
+      "${page_result}, native ${native_result})")
+  endif()
+  file(SHA256 ${page_wav} page_hash)
+  file(SHA256 ${native_wav} native_hash)
+  message(STATUS "song.wasm, attenuation ${attenuation}: ${page_hash}, native ${native_hash}")
+  if(NOT page_hash STREQUAL native_hash)
+    message(FATAL_ERROR "song.wasm, attenuation ${attenuation}: the page's render differs "
+      "from the native one")
+  endif()
+endforeach()

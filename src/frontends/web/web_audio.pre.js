@@ -1,35 +1,51 @@
-// The page's audio output (web_audio_output.cpp calls in through Module.kvt8Audio):
-// a Web Audio graph whose ScriptProcessorNode asks the sound card for each buffer
-// of frames on the page's own thread, so the program needs no second thread and
-// no shared memory. The browser lets a page make sound only after a gesture: the
-// context is made at once but runs from the first key press (but Esc) or click,
-// and the hint beside the picture says so until then. While the context does not
-// run, or its callbacks stop, a watchdog tells the card, which keeps the timer on
-// the wall clock meanwhile: the timer never stops, and the exit pause ends on time
-// even if the browser never lets the output start.
+// The page's audio (web_song_link.cpp calls in through Module.kvt8Audio): a Web
+// Audio graph that plays the song as the page's song module renders it, on the
+// browser's audio thread in an AudioWorklet (web_audio_worklet.pre.js), or, in a
+// browser without audio worklets, in a ScriptProcessorNode on the page's thread.
+// The program's sound card (model/song_card.h) sends the player's commands here;
+// they go to the module in order, queued until it is loaded. The module reports
+// what it has played; each report tells the card how many frames of its run have
+// been played and when the program is to see the last of them.
+//
+// The browser lets a page make sound only after a gesture: the context is made at
+// once but runs from the first key press (but Esc) or click, and the hint beside
+// the picture says so until then. While the context does not run, or the reports
+// stop, a watchdog tells the card, which keeps the timer on the wall clock
+// meanwhile: the timer never stops, and the exit pause ends on time even if the
+// browser never lets the output start.
 Module.kvt8Audio = (() => {
   'use strict';
   const kvt8 = (window.kvt8 = window.kvt8 || {});
   kvt8.audioState = 'closed';
-  kvt8.audioPeak = 0;           // of the last buffer played
+  kvt8.audioPath = null;        // 'worklet' or 'script', once the song module is loaded
+  kvt8.audioPeak = 0;           // the loudest sample of the latest report
   kvt8.audioFramesRendered = 0;
-  kvt8.audioHeard = false;      // a buffer has been rendered while the context ran
-  kvt8.audioSeenAt = [];        // when the latest buffers' first frames are seen
-  kvt8.audioFilled = [];        // when the latest buffers were filled, and when heard
-  const kSeenKept = 64;
+  kvt8.audioHeard = false;      // a report has come while the context ran
+  kvt8.audioSeenAt = [];        // when the latest reports' last frames are to be seen
+  kvt8.audioChanges = [];       // when each sound-changing command was sent, and heard
+  const kKept = 64;
 
-  const kBufferFrames = 2048;   // about 43 ms at 48 kHz
+  const kFallbackFrames = 2048; // the ScriptProcessorNode's buffers, about 43 ms
   const kWatchMs = 200;
-  const kSilentMs = 1000;       // this long without a callback: stalled
-  const kMostDeviceStepMs = 50;
-  const kDriftSmoothing = 64;   // callbacks, about 3 s
+  const kSilentMs = 1000;       // this long without a report: stalled
+  const kDriftSmoothing = 64;   // reports, about 3 s
+  // An output that has just started tells its timestamps some tens of milliseconds
+  // off for its first buffers.
+  const kSettleMs = 300;
 
-  let context = null, node = null, gain = null;
+  let context = null, node = null;
   let rate = 48000;
-  let open = false, running = false;
-  let lastCallbackAt = 0;
+  let open = false;
+  let lastReportAt = 0;
   let watchdog = null;
   let gestured = false;
+  let loading = null;           // the song module's loading, once begun
+  let engine = null;            // the fallback's engine on this thread
+  let target = null;            // where commands go: (list) => ...
+  let queued = [];              // commands before the module is there
+  let pendingAdvance = 0;       // ticks of AdvancePlayer not sent yet
+  let commandNumber = 0;
+  const sentAt = new Map();     // sound-changing command -> performance.now() it was sent
 
   function hint(shown) {
     const element = document.getElementById('sound-hint');
@@ -53,23 +69,104 @@ Module.kvt8Audio = (() => {
     return true;
   }
 
-  // When the program is to see the first frame of the next buffer of `frames`, in
-  // performance.now() milliseconds. The node's buffers follow one another in the
-  // stream without a gap, so their frames are counted at the stream's rate from
-  // the first buffer since the stream (re)started; not read from
-  // event.playbackTime, which the browser works out from where its audio thread is
-  // when the callback runs, in steps of the device's own buffers (10 ms here), so
-  // that ticks would come up to such a step early or late and an exit pause end
-  // short. Where the output tells when it plays what (getOutputTimestamp), the
-  // schedule follows the audio clock's drift against the page's. The first buffer
-  // is seen one device buffer after its callback (deviceStepMs), not when it is
-  // heard: the buffers are seen at the audio clock's pace, ahead of the speaker by
-  // about the output's latency, and the timer goes on from where the wall clock
-  // left it without the jump that the latency would put into it (the exit pause
-  // would grow by that much when the exit key is the page's first gesture). A
-  // callback later than its buffer was due moves the whole schedule later by as
-  // much, never earlier: no tick is due before its buffer is filled, so the count
-  // the program reads never lacks one that is due.
+  // --- The song module ---
+
+  // song.wasm's bytes: beside the page, or inside it (the single file).
+  function songBytes() {
+    if (Module.kvt8SongWasm) {
+      const text = atob(Module.kvt8SongWasm);
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+      return Promise.resolve(bytes.buffer);
+    }
+    return fetch('song.wasm').then((response) => {
+      if (!response.ok) throw new Error('song.wasm: ' + response.status);
+      return response.arrayBuffer();
+    });
+  }
+
+  function load() {
+    if (loading) return;
+    loading = songBytes().then((bytes) => {
+      if (!context.audioWorklet || !window.AudioWorkletNode) return onThisThread(bytes);
+      return inWorklet(bytes).catch(() => onThisThread(bytes));
+    }).then(() => {
+      const waiting = queued;
+      queued = [];
+      if (waiting.length) target(waiting);
+      if (open) connect();
+    }).catch((error) => {
+      // No song module: the reader runs silent, the timer on the wall clock.
+      console.warn('kvt8: the song cannot play:', error);
+      hint(false);
+    });
+  }
+
+  function inWorklet(bytes) {
+    // As a data: URL, which a page opened from a file may load too (a blob: URL it
+    // may not).
+    const source = '(' + Module.kvt8SongEngine.toString() + ')(globalThis);';
+    const url = 'data:text/javascript;charset=utf-8,' + encodeURIComponent(source);
+    return context.audioWorklet.addModule(url).then(() => {
+      node = new AudioWorkletNode(context, 'kvt8-song', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+        processorOptions: { wasm: bytes },
+      });
+      node.port.onmessage = (event) => reported(event.data);
+      target = (list) => node.port.postMessage(list);
+      kvt8.audioPath = 'worklet';
+    });
+  }
+
+  function onThisThread(bytes) {
+    return WebAssembly.compile(bytes).then((module) => {
+      const SongEngine = Module.kvt8SongEngine(window);
+      engine = new SongEngine(module, context.sampleRate, reported);
+      node = context.createScriptProcessor(kFallbackFrames, 0, 2);
+      node.onaudioprocess = (event) => {
+        const out = event.outputBuffer;
+        engine.render(out.getChannelData(0), out.getChannelData(1), out.length,
+                      event.playbackTime);
+      };
+      target = (list) => engine.commands(list);
+      kvt8.audioPath = 'script';
+    });
+  }
+
+  function connect() {
+    if (node) node.connect(context.destination);
+    if (gestured) context.resume().catch(() => {});
+  }
+
+  // Commands, in the order the card sends them; the ticks of AdvancePlayer go
+  // together, before whatever follows them.
+  function send(command) {
+    if (command[0] !== 'advance' && pendingAdvance > 0) flushAdvance();
+    const numbered = [++commandNumber].concat(command);
+    if (command[0] === 'attenuation' || command[0] === 'reset') {
+      sentAt.set(commandNumber, performance.now());
+      if (sentAt.size > kKept) sentAt.delete(sentAt.keys().next().value);
+    }
+    if (target) target([numbered]);
+    else queued.push(numbered);
+  }
+  function flushAdvance() {
+    const ticks = pendingAdvance;
+    pendingAdvance = 0;
+    send(['advance', ticks]);
+  }
+
+  // --- Reports ---
+
+  // When the program is to see the end of a report of `frames` frames of run
+  // `run`, in performance.now() milliseconds. A run's frames follow one another in
+  // the stream without a gap, so they are counted at the stream's rate from the
+  // run's first report, seen as it arrives: the frames are seen at the audio
+  // clock's pace, a little ahead of the speaker (by about the output's latency).
+  // Where the output tells when it plays what (getOutputTimestamp), the schedule
+  // follows the audio clock's drift against the page's. A report later than its
+  // frames were due moves the whole schedule later by as much, never earlier: no
+  // tick is due before its frames are played.
   let anchor = null;
   function audioClockOffsetMs() {
     if (!context.getOutputTimestamp) return null;
@@ -77,138 +174,119 @@ Module.kvt8Audio = (() => {
     if (!(stamp.performanceTime > 0)) return null;
     return stamp.performanceTime - stamp.contextTime * 1000;
   }
-  // The audio thread runs the graph a device buffer at a time and posts a callback
-  // when one ends past a buffer of ours: callbacks run up to that late against the
-  // stream, so the schedule starts that much after the first one. Chromium gives it
-  // as baseLatency.
-  function deviceStepMs() {
-    const step = context.baseLatency * 1000;
-    return step > 0 && step <= kMostDeviceStepMs ? step : 0;
-  }
-  function seenAtMs(frames) {
-    const now = performance.now();
-    const offset = audioClockOffsetMs();
-    if (anchor === null) anchor = { at: now + deviceStepMs(), frames: 0, offset: offset, drift: 0 };
+  function seenAtMs(run, frames, now) {
+    if (anchor === null || anchor.run !== run) {
+      anchor = { run: run, at: now - frames * 1000 / rate, offset: null, drift: 0,
+                 settled: now + kSettleMs };
+    }
     // The output's timestamps jitter by a few tenths of a millisecond: only their
-    // trend counts.
-    if (offset !== null && anchor.offset !== null) {
+    // trend counts, from where they stand once the output has settled.
+    const offset = now >= anchor.settled ? audioClockOffsetMs() : null;
+    if (offset !== null) {
+      if (anchor.offset === null) anchor.offset = offset;
       anchor.drift += (offset - anchor.offset - anchor.drift) / kDriftSmoothing;
     }
-    const seen = anchor.at + anchor.frames * 1000 / rate + anchor.drift;
-    anchor.frames += frames;
+    const seen = anchor.at + frames * 1000 / rate + anchor.drift;
     if (seen >= now) return seen;
     anchor.at += now - seen;
     return now;
   }
 
-  function onAudioProcess(event) {
-    const out = event.outputBuffer;
-    const left = out.getChannelData(0), right = out.getChannelData(1);
-    if (!running || context.state !== 'running') {
-      left.fill(0);
-      right.fill(0);
-      return;
-    }
-    lastCallbackAt = performance.now();
-    // When this buffer is heard: its playbackTime on the output's timestamp, for
-    // measurements.
-    if (context.getOutputTimestamp) {
-      const stamp = context.getOutputTimestamp();
-      kvt8.audioFilled.push({ at: lastCallbackAt, heard: stamp.performanceTime +
-                              (event.playbackTime - stamp.contextTime) * 1000 });
-      if (kvt8.audioFilled.length > kSeenKept) kvt8.audioFilled.shift();
+  // The performance.now() time at which context time `time` is heard.
+  function heardAtMs(time) {
+    if (!context.getOutputTimestamp) return null;
+    const stamp = context.getOutputTimestamp();
+    return stamp.performanceTime + (time - stamp.contextTime) * 1000;
+  }
+
+  function reported(report) {
+    if (!open || context.state !== 'running') return;
+    const now = performance.now();
+    lastReportAt = now;
+    kvt8.audioPeak = report[4];
+    kvt8.audioFramesRendered = report[5];
+    for (let i = 6; i + 1 < report.length; i += 2) {
+      const at = sentAt.get(report[i]);
+      sentAt.delete(report[i]);
+      if (at === undefined) continue;
+      kvt8.audioChanges.push({ at: at, heard: heardAtMs(report[i + 1]) });
+      if (kvt8.audioChanges.length > kKept) kvt8.audioChanges.shift();
     }
     // The audio clock against the page's, for measurements.
-    const clock = kvt8.audioClock || (kvt8.audioClock = { firstAt: lastCallbackAt,
-                                                          firstContext: event.playbackTime });
-    clock.lastAt = lastCallbackAt;
-    clock.lastContext = event.playbackTime;
+    const clock = kvt8.audioClock || (kvt8.audioClock = { firstAt: now, firstContext: report[3] });
+    clock.lastAt = now;
+    clock.lastContext = report[3];
     if (!kvt8.audioHeard) {
       kvt8.audioHeard = true;
       hint(false);
       Module._kvt8_web_audio_heard();
     }
-    const frames = out.length;
-    const seenAt = seenAtMs(frames);
-    kvt8.audioSeenAt.push(seenAt);
-    if (kvt8.audioSeenAt.length > kSeenKept) kvt8.audioSeenAt.shift();
-    const samples = Module._kvt8_web_fill_audio(frames, seenAt);
-    if (!samples) {
-      left.fill(0);
-      right.fill(0);
-      return;
+    const run = report[0];
+    const seenAt = run !== 0 ? seenAtMs(run, report[1], now) : now;
+    if (run !== 0) {
+      kvt8.audioSeenAt.push(seenAt);
+      if (kvt8.audioSeenAt.length > kKept) kvt8.audioSeenAt.shift();
     }
-    const pcm = new Int16Array(HEAPU8.buffer, samples, frames * 2);
-    let peak = 0;
-    for (let i = 0; i < frames; i++) {
-      const l = pcm[2 * i] / 32768, r = pcm[2 * i + 1] / 32768;
-      left[i] = l;
-      right[i] = r;
-      const m = Math.max(Math.abs(l), Math.abs(r));
-      if (m > peak) peak = m;
-    }
-    kvt8.audioPeak = peak;
-    kvt8.audioFramesRendered += frames;
+    Module._kvt8_web_song_reported(run, report[1], seenAt);
   }
 
   function watch() {
-    if (!running) return;
-    const quiet = context.state !== 'running' || performance.now() - lastCallbackAt > kSilentMs;
+    if (!open) return;
+    if (pendingAdvance > 0 && target) flushAdvance();
+    const quiet = context.state !== 'running' || performance.now() - lastReportAt > kSilentMs;
     if (!quiet) return;
     anchor = null;
     Module._kvt8_web_audio_stalled();
   }
 
   return {
-    // True when the page has Web Audio. Nothing plays until start.
+    // True when the page has Web Audio at `framesPerSecond`. Nothing plays before
+    // the first gesture.
     open(framesPerSecond) {
       rate = framesPerSecond;
-      if (!make()) {
+      if (!make() || context.sampleRate !== rate) {
         hint(false);  // no sound to wait for: the reader runs silent
         return false;
       }
       open = true;
-      return true;
-    },
-    start() {
-      if (!open || running) return;
-      node = context.createScriptProcessor(kBufferFrames, 0, 2);
-      node.onaudioprocess = onAudioProcess;
-      node.connect(context.destination);
-      running = true;
+      lastReportAt = 0;
       anchor = null;
-      lastCallbackAt = 0;
+      load();
+      if (target) connect();
       watchdog = setInterval(watch, kWatchMs);
       // A context that does not run yet (no gesture so far) stalls the stream at
       // once, as soon as the program waits, so the timer goes on on the wall clock.
       setTimeout(watch, 0);
-      if (gestured) context.resume().catch(() => {});
-      else hint(true);
+      if (!gestured) hint(true);
+      return true;
     },
     close() {
-      running = false;
       open = false;
       kvt8.audioPeak = 0;  // nothing plays
       hint(false);
       if (watchdog !== null) clearInterval(watchdog);
       watchdog = null;
-      if (node) {
-        node.onaudioprocess = null;
-        node.disconnect();
-        node = null;
-      }
+      if (node && target) node.disconnect();
       // A context left running would keep the audio thread busy with silence.
       if (context && context.state === 'running') context.suspend().catch(() => {});
     },
     gesture() {
       if (gestured) return;
       gestured = true;
-      if (!running) hint(false);
-      if (context && running) context.resume().catch(() => {});
+      // The sound starts now: the hint goes with this gesture, so that the picture
+      // it made room for is placed again at once, not under the reader's next tap.
+      hint(false);
+      if (context && open) context.resume().catch(() => {});
     },
     end() {
       hint(false);
     },
-    rate() { return context ? context.sampleRate : rate; },
+    init(first, second) { send(['init', first, second]); },
+    reset() { send(['reset']); },
+    subsong(subsong) { send(['subsong', subsong]); },
+    attenuation(low, high, firstHigh) { send(['attenuation', low, high, firstHigh]); },
+    advance(ticks) { pendingAdvance += ticks; },
+    drive(run, divisor, clocksUntilTick) { send(['drive', run, divisor, clocksUntilTick]); },
+    coast() { send(['coast']); },
   };
 })();

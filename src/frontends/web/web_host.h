@@ -7,14 +7,14 @@
 // program hands the display back, the page shows what DOS shows: the screen
 // cleared and the credits printed on it, the cursor below them.
 //
-// Control. The page has one thread, and the browser's event loop must run for
+// Control. The program has one thread, and the browser's event loop must run for
 // anything to happen: WaitForInput gives it back by suspending the program
 // (Asyncify) until a key arrives, Wake is called or the deadline passes. The
-// page's key handlers and the audio output's callbacks run meanwhile, calling in
-// through the functions exported at the end of web_host.cpp, web_touch.cpp and
-// web_audio_output.cpp; they only queue bytes, fill audio buffers and wake the
-// wait, never draw (but for a new canvas size, web_canvas.cpp, which draws the
-// picture again at once, with the program suspended).
+// page's key handlers and the song's reports run meanwhile, calling in through the
+// functions exported at the end of web_host.cpp, web_touch.cpp and
+// web_song_link.cpp; they only queue bytes, run the timer and wake the wait, never
+// draw (but for a new canvas size, web_canvas.cpp, which draws the picture again at
+// once, with the program suspended).
 //
 // One WebHost per page: the exported functions find it through Current().
 #pragma once
