@@ -27,6 +27,9 @@ Module.kvt8Audio = (() => {
 
   const kFallbackFrames = 2048; // the ScriptProcessorNode's buffers, about 43 ms
   const kWatchMs = 200;
+  // A closed output stops this long after: the player's reset is heard first, and
+  // an M that starts the song again at once finds the context still running.
+  const kStopAfterMs = 150;
   const kSilentMs = 1000;       // this long without a report: stalled
   const kDriftSmoothing = 64;   // reports, about 3 s
   // An output that has just started tells its timestamps some tens of milliseconds
@@ -38,6 +41,7 @@ Module.kvt8Audio = (() => {
   let open = false;
   let lastReportAt = 0;
   let watchdog = null;
+  let stopping = null;          // the timer that stops a closed output
   let gestured = false;
   let loading = null;           // the song module's loading, once begun
   let engine = null;            // the fallback's engine on this thread
@@ -143,7 +147,7 @@ Module.kvt8Audio = (() => {
   function send(command) {
     if (command[0] !== 'advance' && pendingAdvance > 0) flushAdvance();
     const numbered = [++commandNumber].concat(command);
-    if (command[0] === 'attenuation' || command[0] === 'reset') {
+    if (command[0] === 'attenuation' || command[0] === 'reset' || command[0] === 'drive') {
       sentAt.set(commandNumber, performance.now());
       if (sentAt.size > kKept) sentAt.delete(sentAt.keys().next().value);
     }
@@ -200,11 +204,6 @@ Module.kvt8Audio = (() => {
   }
 
   function reported(report) {
-    if (!open || context.state !== 'running') return;
-    const now = performance.now();
-    lastReportAt = now;
-    kvt8.audioPeak = report[4];
-    kvt8.audioFramesRendered = report[5];
     for (let i = 6; i + 1 < report.length; i += 2) {
       const at = sentAt.get(report[i]);
       sentAt.delete(report[i]);
@@ -212,6 +211,11 @@ Module.kvt8Audio = (() => {
       kvt8.audioChanges.push({ at: at, heard: heardAtMs(report[i + 1]) });
       if (kvt8.audioChanges.length > kKept) kvt8.audioChanges.shift();
     }
+    if (!open || context.state !== 'running') return;
+    const now = performance.now();
+    lastReportAt = now;
+    kvt8.audioPeak = report[4];
+    kvt8.audioFramesRendered = report[5];
     // The audio clock against the page's, for measurements.
     const clock = kvt8.audioClock || (kvt8.audioClock = { firstAt: now, firstContext: report[3] });
     clock.lastAt = now;
@@ -251,6 +255,8 @@ Module.kvt8Audio = (() => {
       open = true;
       lastReportAt = 0;
       anchor = null;
+      clearTimeout(stopping);
+      stopping = null;
       load();
       if (target) connect();
       watchdog = setInterval(watch, kWatchMs);
@@ -266,9 +272,13 @@ Module.kvt8Audio = (() => {
       hint(false);
       if (watchdog !== null) clearInterval(watchdog);
       watchdog = null;
-      if (node && target) node.disconnect();
-      // A context left running would keep the audio thread busy with silence.
-      if (context && context.state === 'running') context.suspend().catch(() => {});
+      clearTimeout(stopping);
+      stopping = setTimeout(() => {
+        stopping = null;
+        if (node && target) node.disconnect();
+        // A context left running would keep the audio thread busy with silence.
+        if (context && context.state === 'running') context.suspend().catch(() => {});
+      }, kStopAfterMs);
     },
     gesture() {
       if (gestured) return;

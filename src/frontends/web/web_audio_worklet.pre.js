@@ -74,9 +74,10 @@ Module.kvt8SongEngine = function kvt8SongEngine(scope) {
         this.run = 0;
         break;
     }
-    // A new attenuation is heard from the player's next tick on; a reset at once.
+    // A new attenuation is heard from the player's next tick on; a reset, and a
+    // run's start, at once.
     if (c[1] === 'attenuation') this.waiting.push([c[0], song.kvt8_song_ticks_driven()]);
-    if (c[1] === 'reset') this.waiting.push([c[0], -1]);
+    if (c[1] === 'reset' || c[1] === 'drive') this.waiting.push([c[0], -1]);
   };
 
   // Fills `left` and `right` (`frames` each) with the song, the first frame at
@@ -122,8 +123,8 @@ Module.kvt8SongEngine = function kvt8SongEngine(scope) {
     this.noteHeard(time, frames);
   };
 
-  // The commands of `waiting` this piece made heard: a reset from its first frame,
-  // an attenuation from the frame of the first tick after it.
+  // The commands of `waiting` this piece made heard: a reset or a run's start from
+  // its first frame, an attenuation from the frame of the first tick after it.
   SongEngine.prototype.noteHeard = function (time, frames) {
     if (this.waiting.length === 0) return;
     const song = this.song;
@@ -138,6 +139,8 @@ Module.kvt8SongEngine = function kvt8SongEngine(scope) {
       else still.push(w);
     }
     this.waiting = still;
+    // Told at once: the page may stop the context right after a reset.
+    if (this.heard.length) this.reportNext = true;
   };
 
   if (typeof scope.registerProcessor === 'function') {
