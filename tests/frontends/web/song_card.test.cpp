@@ -266,6 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SongCard, AStallHandsTheTicksToTheWallClockUntilTheStreamReportsAgain) {
   Reader reader;
   reader.host.Run(milliseconds(10), [](int) { return Nanoseconds(0); });
+  const std::uint32_t count_at_start = reader.pc.TickCount();
   reader.music.StartMusic();
   reader.TickTimes(70);
   ASSERT_TRUE(reader.card.Driving());
@@ -278,7 +279,18 @@ TEST(SongCard, AStallHandsTheTicksToTheWallClockUntilTheStreamReportsAgain) {
   const std::vector<Nanoseconds> wall = reader.TickTimes(70);
   // The wall clock's ticks at the song's rate, each reaching the stream's player.
   EXPECT_NEAR(static_cast<double>((wall.back() - stalled_at).count()) / 1e9, 1.0, 0.02);
-  EXPECT_GE(reader.link.advanced, 70u);
+  // Every tick the program saw reached the player, once: as a tick the stream ran,
+  // or as a command (the wall clock's, before the stream took over and after the
+  // stall), but for those the program's timer ran in its lead over the stream's
+  // last report (those it ran ahead of the speaker are still seen when heard, after
+  // the stall) and the stream never reached before it stopped: at most the lead and
+  // the frames between two reports.
+  ASSERT_EQ(reader.host.runs.size(), 1u);
+  const std::uint64_t seen = reader.pc.TickCount() - count_at_start;
+  const std::uint64_t played = reader.link.advanced + reader.host.runs[0].tick_frames.size();
+  EXPECT_LE(played, seen);
+  const std::uint64_t tick_frames = kRate * 17045 / 1193180;
+  EXPECT_GE(played + (SongCard::kLeadFrames + kQuantaPerReport * kQuantum) / tick_frames, seen);
   // A report of the first run, made before the stream took the stall in, drives
   // nothing.
   const std::uint32_t before = reader.pc.TickCount();
