@@ -3,22 +3,24 @@
 and all of chromium's processes together, take over 10 s idle in the menu (no
 gesture yet, so no sound, but the song's timer runs) and over 10 s with the music
 switched off; with the song playing, in fresh browsers round by round (the median,
-least and most): in the page's AudioWorklet, in its ScriptProcessorNode fallback,
-in another build of the page if given (--before), and, as the floor any page with
+least and most): the page as it plays by default (a ScriptProcessorNode), the page
+with ?audio=worklet (an AudioWorklet), another build of the page if given
+(--before), and, as the floor any page with
 sound stands on, a page whose running AudioContext plays nothing; the time from a
 key event to the frame it changes, drawn and then shown at the browser's next
 animation frame; the time from a volume key, and from M off and on, to when its
 change is heard (the page notes when the song module first plays it, on the
 output's timestamp); and the exit pause (the logo's frame to the hand-back) over N
 runs, after a click has started the sound and with Alt-X as the page's first
-gesture.
+gesture. The keys and the pauses are of --page (the page's default, or for
+instance 'index.html?audio=worklet').
 
 CPU time is each process's threads' time on the CPU (/proc/PID/task/*/schedstat,
 in nanoseconds), not the 10 ms ticks of /proc/PID/stat, which miss or double the
 audio threads' short wake-ups.
 
     bench/web/page_runtime.py [--web-dir build-web/web] [--runs 20] [--seconds 10]
-                              [--rounds 5] [--before OTHER_WEB_DIR]
+                              [--rounds 5] [--before OTHER_WEB_DIR] [--page PAGE]
 
 Needs the web build (./setup --web). Prints one line per figure. A benchmark, not
 a test: the figures depend on the machine and on what else runs on it.
@@ -119,8 +121,8 @@ def cpu_share(browser, seconds):
     return shares
 
 
-def open_page(browser, web_dir):
-    browser.open_folder_page(web_dir)
+def open_page(browser, web_dir, page='index.html'):
+    browser.open_folder_page(web_dir, page)
     browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=30)
 
 
@@ -133,8 +135,6 @@ def show_cpu(label, shares):
 
 # Before the page's scripts: when each key went down.
 KEY_TIMES = "window.addEventListener('keydown', () => { window.kvt8KeyAt = performance.now(); }, true);"
-# Before the page's scripts, for the fallback: a browser without audio worklets.
-NO_WORKLET = 'delete window.AudioWorkletNode;'
 # A page whose AudioContext, at the reader's rate and latency, runs from a click and
 # plays nothing: what Web Audio itself costs in this browser.
 FLOOR_PAGE = """<!doctype html><title>floor</title><canvas id="screen" width="64" height="64"></canvas>
@@ -209,12 +209,10 @@ def describe(values):
             f'max {values[-1]:.3f} ms (n={len(values)})')
 
 
-def song_cpu(web_dir, seconds, before_pages=None):
+def song_cpu(web_dir, seconds, page):
     """The CPU of one fresh browser with the song playing; its audio path."""
     with Browser() as browser:
-        if before_pages:
-            browser.before_each_page(before_pages)
-        open_page(browser, web_dir)
+        open_page(browser, web_dir, page)
         browser.click_canvas()
         browser.wait_for('window.kvt8.audioHeard', timeout_s=10)
         path = browser.eval('return window.kvt8.audioPath')
@@ -248,12 +246,14 @@ def main():
                         help='fresh browsers for each figure of the CPU with the song')
     parser.add_argument('--before', type=pathlib.Path,
                         help="another build's folder, measured in the same rounds")
+    parser.add_argument('--page', default='index.html',
+                        help='the page whose keys and exit pauses are measured')
     args = parser.parse_args()
     web_dir = args.web_dir.resolve()
 
     with Browser() as browser:
         browser.before_each_page(KEY_TIMES)
-        open_page(browser, web_dir)
+        open_page(browser, web_dir, args.page)
         time.sleep(1)
         show_cpu(f'{args.seconds:g} s idle in the menu, no sound yet', cpu_share(browser, args.seconds))
         browser.click_canvas()
@@ -278,16 +278,17 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix='kvt8-floor-') as floor_dir:
         (pathlib.Path(floor_dir) / 'index.html').write_text(FLOOR_PAGE, encoding='utf-8')
-        configs = [('floor', pathlib.Path(floor_dir), None), ('this page', web_dir, None),
-                   ('this page without audio worklets', web_dir, NO_WORKLET)]
+        configs = [('floor', pathlib.Path(floor_dir), 'index.html'),
+                   ('this page', web_dir, 'index.html'),
+                   ('this page with ?audio=worklet', web_dir, 'index.html?audio=worklet')]
         if args.before:
-            configs.append(('the page given with --before', args.before.resolve(), None))
+            configs.append(('the page given with --before', args.before.resolve(), 'index.html'))
         runs = {label: [] for label, _, _ in configs}
         paths = {}
         # Round by round, so that the machine's own load weighs on each alike.
         for _ in range(args.rounds):
-            for label, folder, before_pages in configs:
-                shares, path = song_cpu(folder, args.seconds, before_pages)
+            for label, folder, page in configs:
+                shares, path = song_cpu(folder, args.seconds, page)
                 runs[label].append(shares)
                 paths[label] = path
         floor = show_rounds('floor: a running AudioContext that plays nothing', runs['floor'])
@@ -297,15 +298,15 @@ def main():
 
     for gesture_first, label in ((True, 'after a click started the sound'),
                                  (False, 'Alt-X the first gesture')):
-        pauses = [exit_pause(web_dir, gesture_first) for _ in range(args.runs)]
+        pauses = [exit_pause(web_dir, args.page, gesture_first) for _ in range(args.runs)]
         periods = [p / SONG_PERIOD_MS for p in pauses]
         print(f'exit pause, {label}: {describe(pauses)}; in periods of the song\'s tick: '
               f'{min(periods):.2f} to {max(periods):.2f}')
 
 
-def exit_pause(web_dir, gesture_first):
+def exit_pause(web_dir, page, gesture_first):
     with Browser() as browser:
-        open_page(browser, web_dir)
+        open_page(browser, web_dir, page)
         if gesture_first:
             browser.click_canvas()
             browser.wait_for('window.kvt8.audioHeard', timeout_s=10)

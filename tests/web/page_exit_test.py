@@ -51,9 +51,9 @@ class PageExit(unittest.TestCase):
         browser.wait_for('window.kvt8.exitStatus === null && '
                          'window.kvt8.screenText.includes("Editorials")', timeout_s=20)
 
-    def run_ending(self, *keys):
+    def run_ending(self, *keys, page='index.html'):
         with Browser() as browser:
-            browser.open_folder_page()
+            browser.open_folder_page(page=page)
             browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
             start = browser.eval('return window.kvt8.screenText').split('\n')
             for key in keys:
@@ -68,6 +68,9 @@ class PageExit(unittest.TestCase):
                            ('the exit chain', exit_chain)):
             with self.subTest(way=name):
                 self.run_ending(*keys)
+        # The song's other path: its reports pace the pause as well.
+        with self.subTest(way='Alt-X, the song in an audio worklet'):
+            self.run_ending(('KeyX', 'AltLeft'), page='index.html?audio=worklet')
 
 
 if __name__ == '__main__':

@@ -1,8 +1,8 @@
 """The song on the page: nothing plays before the first gesture and a hint beside
 the picture says so; from the first click the Web Audio graph plays samples that
 are not silent, taken from the live graph; M stops them and M again starts them.
-The song plays in an AudioWorklet, and in a browser without one in a
-ScriptProcessorNode on the page's thread. An output the browser never lets start
+The song plays in a ScriptProcessorNode on the page's thread, and with
+?audio=worklet in an AudioWorklet where the browser has one (else as without). An output the browser never lets start
 does not stop the timer: the exit pause still runs at the song's rate; a page with
 no Web Audio at all runs silent, at the PC's standard tick."""
 
@@ -22,15 +22,17 @@ def frames(browser):
 
 class PageSound(unittest.TestCase):
     def test_the_song_plays_from_the_first_gesture_and_stops_after_m(self):
-        for path, before in (('worklet', None),
-                             ('script', 'delete window.AudioWorkletNode;')):
-            with self.subTest(path=path), Browser() as browser:
+        for path, page, before in (('script', 'index.html', None),
+                                   ('worklet', 'index.html?audio=worklet', None),
+                                   ('script', 'index.html?audio=worklet',
+                                    'delete window.AudioWorkletNode;')):
+            with self.subTest(path=path, page=page, before=before), Browser() as browser:
                 if before:
                     browser.before_each_page(before)
-                self.play_and_stop(browser, path)
+                self.play_and_stop(browser, path, page)
 
-    def play_and_stop(self, browser, path):
-        browser.open_folder_page()
+    def play_and_stop(self, browser, path, page):
+        browser.open_folder_page(page=page)
         browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
         time.sleep(0.3)
         hint = "document.getElementById('sound-hint')"
@@ -61,18 +63,19 @@ class PageSound(unittest.TestCase):
         # The song reports every 2,048 frames (42.7 ms), in steps of the device's
         # buffers: each report is seen a whole report after the one before it, or
         # later after a late one, never sooner.
-        with Browser() as browser:
-            browser.open_folder_page()
-            browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
-            browser.click_canvas()
-            browser.wait_for('window.kvt8.audioSeenAt.length >= 40', timeout_s=10)
-            seen = browser.eval('return window.kvt8.audioSeenAt')
-            report_ms = 2048 / 48
-            steps = [b - a for a, b in zip(seen, seen[1:])]
-            self.assertGreaterEqual(min(steps), report_ms - 0.1, steps)
-            # Mostly exactly one report apart.
-            exact = [s for s in steps if abs(s - report_ms) < 0.1]
-            self.assertGreater(len(exact), len(steps) * 3 // 4, steps)
+        for page in ('index.html', 'index.html?audio=worklet'):
+            with self.subTest(page=page), Browser() as browser:
+                browser.open_folder_page(page=page)
+                browser.wait_for('window.kvt8.screenText.includes("Editorials")', timeout_s=20)
+                browser.click_canvas()
+                browser.wait_for('window.kvt8.audioSeenAt.length >= 40', timeout_s=10)
+                seen = browser.eval('return window.kvt8.audioSeenAt')
+                report_ms = 2048 / 48
+                steps = [b - a for a, b in zip(seen, seen[1:])]
+                self.assertGreaterEqual(min(steps), report_ms - 0.1, steps)
+                # Mostly exactly one report apart.
+                exact = [s for s in steps if abs(s - report_ms) < 0.1]
+                self.assertGreater(len(exact), len(steps) * 3 // 4, steps)
 
     def exit_pause_s(self, browser):
         browser.open_folder_page()

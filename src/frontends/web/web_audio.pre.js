@@ -1,7 +1,12 @@
 // The page's audio (web_song_link.cpp calls in through Module.kvt8Audio): a Web
-// Audio graph that plays the song as the page's song module renders it, on the
-// browser's audio thread in an AudioWorklet (web_audio_worklet.pre.js), or, in a
-// browser without audio worklets, in a ScriptProcessorNode on the page's thread.
+// Audio graph that plays the song as the page's song module renders it: in a
+// ScriptProcessorNode on the page's thread, or, with ?audio=worklet, on the
+// browser's audio thread in an AudioWorklet (web_audio_worklet.pre.js). The
+// worklet hears a key sooner (about 45 ms against 110, which is the larger
+// buffer the page's thread needs), but costs more of the machine: Chromium calls
+// it 375 times a second, which takes more than the song itself (6.7 % of a core
+// for all of Chromium against 5.5 %), so the reader who wants the quicker volume
+// keys asks for it.
 // The program's sound card (model/song_card.h) sends the player's commands here;
 // they go to the module in order, queued until it is loaded. The module reports
 // what it has played; each report tells the card how many frames of its run have
@@ -92,7 +97,8 @@ Module.kvt8Audio = (() => {
   function load() {
     if (loading) return;
     loading = songBytes().then((bytes) => {
-      if (!context.audioWorklet || !window.AudioWorkletNode) return onThisThread(bytes);
+      const worklet = new URLSearchParams(window.location.search).get('audio') === 'worklet';
+      if (!worklet || !context.audioWorklet || !window.AudioWorkletNode) return onThisThread(bytes);
       return inWorklet(bytes).catch(() => onThisThread(bytes));
     }).then(() => {
       const waiting = queued;
