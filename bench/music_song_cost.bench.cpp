@@ -9,8 +9,9 @@
 // Each run starts the program, lets 3 s pass, then takes 30 s of CPU time
 // (/proc/PID/task/*/schedstat: every thread) of the program and of the server's
 // processes. kvt8 and adplay take turns, five runs each; the counters are the
-// medians in percent of one core, and kvt8 / adplay for the program and the
-// server together. The figures move with the machine's load: run it on a quiet
+// medians in percent of one core, kvt8 / adplay for the program and the server
+// together, and each program's wake-ups a second (the times its threads were put
+// on a CPU). The figures move with the machine's load: run it on a quiet
 // machine. About 11 minutes for both servers.
 //
 //   build/bench/bench_music_song_cost
@@ -50,6 +51,7 @@ double Median(std::vector<double> values) {
 }
 
 double CpuNs(pid_t pid) { return kvt8::bench::ThreadCpuNanoseconds(pid).all_threads_ns; }
+double Runs(pid_t pid) { return kvt8::bench::ThreadCpuNanoseconds(pid).runs; }
 
 double CpuNs(const std::vector<pid_t>& pids) {
   double ns = 0;
@@ -60,6 +62,7 @@ double CpuNs(const std::vector<pid_t>& pids) {
 struct Cost {
   double program_percent = 0;
   double server_percent = 0;
+  double program_wakeups_per_second = 0;
 };
 
 // Measures `program` and the server while `pass_time` lets the measuring time go
@@ -69,6 +72,7 @@ Cost Measure(pid_t program, const PrivateSoundServer& server, PassTime pass_time
   pass_time(kSettle);
   const std::vector<pid_t> daemons = server.Processes();
   const double program_before = CpuNs(program);
+  const double runs_before = Runs(program);
   const double server_before = CpuNs(daemons);
   const auto started = std::chrono::steady_clock::now();
   pass_time(kMeasure);
@@ -76,7 +80,8 @@ Cost Measure(pid_t program, const PrivateSoundServer& server, PassTime pass_time
                                                  std::chrono::steady_clock::now() - started)
                                                  .count());
   return {100 * (CpuNs(program) - program_before) / wall_ns,
-          100 * (CpuNs(daemons) - server_before) / wall_ns};
+          100 * (CpuNs(daemons) - server_before) / wall_ns,
+          1e9 * (Runs(program) - runs_before) / wall_ns};
 }
 
 Cost Kvt8Cost(const PrivateSoundServer& server) {
@@ -103,7 +108,7 @@ Cost AdplayCost(const PrivateSoundServer& server, const std::string& song) {
   const bool spawned =
       posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), env.Get()) == 0;
   posix_spawn_file_actions_destroy(&actions);
-  if (!spawned) return {-1, -1};
+  if (!spawned) return {-1, -1, -1};
   const Cost cost =
       Measure(pid, server, [](milliseconds duration) { std::this_thread::sleep_for(duration); });
   ::kill(pid, SIGTERM);
@@ -128,6 +133,7 @@ void BM_SongCost(benchmark::State& state) {
       .write(reinterpret_cast<const char*>(kvt8::data::Shipped().song_module.data()),
              static_cast<std::streamsize>(kvt8::data::Shipped().song_module.size()));
   std::vector<double> kvt8_program, kvt8_server, kvt8_total, peer_program, peer_server, peer_total;
+  std::vector<double> kvt8_wakeups, peer_wakeups;
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
       const Cost reader = Kvt8Cost(server);
@@ -138,9 +144,12 @@ void BM_SongCost(benchmark::State& state) {
       peer_program.push_back(peer.program_percent);
       peer_server.push_back(peer.server_percent);
       peer_total.push_back(peer.program_percent + peer.server_percent);
-      std::fprintf(stderr, "run %d: kvt8 %.2f + %.2f, adplay %.2f + %.2f\n", run,
-                   reader.program_percent, reader.server_percent, peer.program_percent,
-                   peer.server_percent);
+      kvt8_wakeups.push_back(reader.program_wakeups_per_second);
+      peer_wakeups.push_back(peer.program_wakeups_per_second);
+      std::fprintf(stderr,
+                   "run %d: kvt8 %.2f + %.2f (%.0f wake-ups/s), adplay %.2f + %.2f (%.0f)\n", run,
+                   reader.program_percent, reader.server_percent, reader.program_wakeups_per_second,
+                   peer.program_percent, peer.server_percent, peer.program_wakeups_per_second);
     }
   }
   std::remove(song.c_str());
@@ -150,6 +159,8 @@ void BM_SongCost(benchmark::State& state) {
   state.counters["adplay"] = Median(peer_program);
   state.counters["adplay_server"] = Median(peer_server);
   state.counters["adplay_total"] = Median(peer_total);
+  state.counters["kvt8_wakeups_per_s"] = Median(kvt8_wakeups);
+  state.counters["adplay_wakeups_per_s"] = Median(peer_wakeups);
   state.counters["ratio_total"] = Median(kvt8_total) / Median(peer_total);
 }
 BENCHMARK(BM_SongCost)

@@ -81,6 +81,7 @@ inline void KeepReading(kvt8::testing::PtyProcess& reader, std::chrono::millisec
 struct ThreadCpuTime {
   double all_threads_ns = 0;
   double main_thread_ns = 0;  // the program's own thread; the rest are libraries'
+  double runs = 0;            // times any of its threads was put on a CPU: its wake-ups
 };
 
 // Nanoseconds the threads of `pid` have spent on a CPU (/proc/<pid>/task/*/schedstat).
@@ -92,9 +93,10 @@ inline ThreadCpuTime ThreadCpuNanoseconds(pid_t pid) {
     while (dirent* entry = ::readdir(dir)) {
       if (entry->d_name[0] == '.') continue;
       std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
-      double on_cpu = 0;
-      if (!(in >> on_cpu)) continue;
+      double on_cpu = 0, waiting = 0, runs = 0;
+      if (!(in >> on_cpu >> waiting >> runs)) continue;
       total.all_threads_ns += on_cpu;
+      total.runs += runs;
       if (id == entry->d_name) total.main_thread_ns = on_cpu;
     }
     ::closedir(dir);

@@ -16,16 +16,17 @@ using DeviceState = AudioSession::DeviceState;
 constexpr std::size_t kFrameBytes = 2 * sizeof(std::int16_t);
 
 // The stream's buffer and its smallest request. PulseAudio then runs its sink at
-// the buffer less two requests, 21 ms, and asks for a block as the sink takes one:
-// what is written is heard 25 ms on, a key within 60 ms. PipeWire's server makes
-// its graph's quantum of the buffer asked for: 25 ms gives 512 frames (10.7 ms)
-// and twice the wake-ups, 32 ms gives 1,024 (21.3 ms), heard 11 ms on, a key
-// within 50.
+// the buffer less two requests, 36 ms, and asks for a block as the sink takes one:
+// what is written is heard 40 ms on, a key within 55 ms (25 ms of buffer woke the
+// sink and the reader half as often again, for a key heard 15 ms sooner).
+// PipeWire's server makes its graph's quantum of the buffer asked for: 25 ms gives
+// 512 frames (10.7 ms) and twice the wake-ups, 32 ms gives 1,024 (21.3 ms), heard
+// 11 ms on, a key within 55; 64 ms would give 2,048, a key later than 60 ms.
 struct BufferShape {
   std::uint32_t buffer_us;
   std::uint32_t request_us;
 };
-constexpr BufferShape kPulseAudioShape{25'000, 2'000};
+constexpr BufferShape kPulseAudioShape{40'000, 2'000};
 constexpr BufferShape kPipeWireShape{32'000, 5'000};
 // Requests come every 20 ms or so; none for this long while playing is a stall.
 constexpr auto kStallAfter = std::chrono::milliseconds(200);
