@@ -72,17 +72,13 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
             zipped = path.with_name(path.name + '.gz')
             if not (accepts and zipped.is_file()):
                 return super().send_head()
-            body = zipped.read_bytes()
-            self.send_response(200)
-            self.send_header('Content-Type', ctype)
-            self.send_header('Content-Encoding', 'gzip')
-            self.send_header('Content-Length', str(len(body)))
-            self.end_headers()
-            return io.BytesIO(body)
+            return self._send_gzipped(zipped.read_bytes(), ctype)
         if not (self.gzip_types and accepts and path.is_file()
                 and any(ctype.startswith(t) for t in self.gzip_types)):
             return super().send_head()
-        body = gzip.compress(path.read_bytes(), GZIP_LEVEL)
+        return self._send_gzipped(gzip.compress(path.read_bytes(), GZIP_LEVEL), ctype)
+
+    def _send_gzipped(self, body, ctype):
         self.send_response(200)
         self.send_header('Content-Type', ctype)
         self.send_header('Content-Encoding', 'gzip')
