@@ -2,8 +2,8 @@
 the picture says so; from the first click the Web Audio graph plays samples that
 are not silent, taken from the live graph; M stops them and M again starts them.
 The song plays in a ScriptProcessorNode on the page's thread, and with
-?audio=worklet in an AudioWorklet where the browser has one (else as without). An output the browser never lets start
-does not stop the timer: the exit pause still runs at the song's rate; a page with
+?audio=worklet in an AudioWorklet where the browser has one (else as without).
+An output the browser never lets start does not stop the timer: the exit pause still runs at the song's rate; a page with
 no Web Audio at all runs silent, at the PC's standard tick."""
 
 import time

@@ -30,7 +30,7 @@ Module.kvt8Audio = (() => {
   kvt8.audioChanges = [];       // when each sound-changing command was sent, and heard
   const kKept = 64;
 
-  const kFallbackFrames = 2048; // the ScriptProcessorNode's buffers, about 43 ms
+  const kScriptFrames = 2048;   // the ScriptProcessorNode's buffers, about 43 ms
   const kWatchMs = 200;
   // A closed output stops this long after: the player's reset is heard first, and
   // an M that starts the song again at once finds the context still running.
@@ -49,7 +49,7 @@ Module.kvt8Audio = (() => {
   let stopping = null;          // the timer that stops a closed output
   let gestured = false;
   let loading = null;           // the song module's loading, once begun
-  let engine = null;            // the fallback's engine on this thread
+  let engine = null;            // the engine on this thread, for the ScriptProcessorNode
   let target = null;            // where commands go: (list) => ...
   let queued = [];              // commands before the module is there
   let pendingAdvance = 0;       // ticks of AdvancePlayer not sent yet
@@ -132,7 +132,7 @@ Module.kvt8Audio = (() => {
     return WebAssembly.compile(bytes).then((module) => {
       const SongEngine = Module.kvt8SongEngine(window);
       engine = new SongEngine(module, context.sampleRate, reported);
-      node = context.createScriptProcessor(kFallbackFrames, 0, 2);
+      node = context.createScriptProcessor(kScriptFrames, 0, 2);
       node.onaudioprocess = (event) => {
         const out = event.outputBuffer;
         engine.render(out.getChannelData(0), out.getChannelData(1), out.length,

@@ -1,9 +1,9 @@
 // Where the song is rendered: the page's song module (song.wasm) and the commands
-// the program's sound card sends it (model/song_card.h), on the page's audio
-// thread. web_audio.pre.js runs this function's own source in an AudioWorklet,
-// where it registers the processor 'kvt8-song', or, in a browser without audio
-// worklets, calls it on the page's thread and feeds a ScriptProcessorNode from the
-// engine it returns. Nothing here touches the page: it sees only the module, the
+// the program's sound card sends it (model/song_card.h), off the program's own
+// work. web_audio.pre.js calls it on the page's thread and feeds a
+// ScriptProcessorNode from the engine it returns, or, with ?audio=worklet, runs
+// this function's own source in an AudioWorklet, where it registers the processor
+// 'kvt8-song'. Nothing here touches the page: it sees only the module, the
 // commands and the buffers to fill, and it answers with reports.
 //
 // A report is an array: [run, frames driven, ticks driven, the context time just
@@ -81,7 +81,7 @@ Module.kvt8SongEngine = function kvt8SongEngine(scope) {
   };
 
   // Fills `left` and `right` (`frames` each) with the song, the first frame at
-  // context time `time`, a render quantum at a time (a fallback's buffers too), so
+  // context time `time`, a render quantum at a time (a ScriptProcessorNode's buffers too), so
   // that at most one tick falls in each piece.
   SongEngine.prototype.render = function (left, right, frames, time) {
     for (let done = 0; done < frames; done += kPieceFrames) {

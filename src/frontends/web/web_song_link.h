@@ -1,6 +1,6 @@
 // The way from the page's sound card (model/song_card.h) to its song stream: the
-// page's audio graph, web_audio.pre.js, which plays the song module on the
-// browser's audio thread. The card's commands become messages to it, in order; its
+// page's audio graph, web_audio.pre.js, which plays the song module in a
+// ScriptProcessorNode or an AudioWorklet. The card's commands become messages to it, in order; its
 // reports, stalls and first sound come back through the functions exported at the
 // end of web_song_link.cpp, while the program waits.
 //

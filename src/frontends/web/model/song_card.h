@@ -1,6 +1,6 @@
-// The page's sound card: the song plays on the page's audio thread (a SongStream
-// behind a SongLink), while the program, on its own thread, keeps the PC's timer. A
-// card "answers" when the page can play a stream. Every player operation goes to
+// The page's sound card: the song plays where the page renders it (a SongStream
+// behind a SongLink), while the program keeps the PC's timer. A card "answers"
+// when the page can play a stream. Every player operation goes to
 // the stream in the order the program makes it. While a subsong plays and the
 // stream runs, the stream drives the timer: it advances the player on the frame at
 // which each period ends and reports how many frames it has played, and the card

@@ -1,4 +1,4 @@
-// The song as the page's audio thread plays it (the page's song module, song/):
+// The song as the page renders it (the page's song module, song/):
 // AdPlug's D00 player on Nuked OPL3 through the attenuation, the same parts and the
 // same setup as the native reader's sound card (music::StreamedSoundCard). The
 // page's program keeps the PC's timer and sends the player's operations here in the
@@ -8,7 +8,7 @@
 // frames were played and counts the same ticks on the same frames. While it does
 // not, the stream plays silence and the player advances only when told to.
 //
-// Threads: one at a time; the page calls it from its audio thread only. Render
+// Threads: one at a time, wherever the page renders (web_audio.pre.js). Render
 // never allocates; InitPlayer does.
 #pragma once
 

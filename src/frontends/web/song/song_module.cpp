@@ -1,12 +1,12 @@
 // The page's song module, song.wasm: one SongStream (model/song_stream.h) behind the
-// C functions the page's audio thread calls (web_audio_worklet.pre.js). It is a
+// C functions the page's song engine calls (web_audio_worklet.pre.js). It is a
 // module of its own, built without emscripten's JavaScript runtime and without
-// exceptions, so that the audio thread can instantiate it with a handful of
+// exceptions, so that an audio worklet can instantiate it with a handful of
 // imports, and the program's module (index.wasm) carries no player or emulator.
 // Each render hands back the frames as Web Audio plays them, one float plane per
 // channel, so the page only copies them.
 //
-// Threads: the audio thread's, one call at a time.
+// Threads: the song engine's, one call at a time.
 #include <emscripten.h>
 
 #include <algorithm>
