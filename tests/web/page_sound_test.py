@@ -60,9 +60,11 @@ class PageSound(unittest.TestCase):
         browser.wait_for('window.kvt8.audioPeak > 0.02', timeout_s=5)
 
     def test_the_reports_are_seen_at_the_streams_own_pace(self):
-        # The song reports every 2,048 frames (42.7 ms), in steps of the device's
-        # buffers: each report is seen a whole report after the one before it, or
-        # later after a late one, never sooner.
+        # The song reports every 2,048 frames (42.7 ms), and at once when a change
+        # it was sent is heard (in an audio worklet, a render quantum of 128 frames
+        # later): each report of a run is seen as many frames after the one before
+        # it as the stream played between them, or later after a late one, never
+        # sooner.
         for page in ('index.html', 'index.html?audio=worklet'):
             with self.subTest(page=page), Browser() as browser:
                 browser.open_folder_page(page=page)
@@ -70,12 +72,18 @@ class PageSound(unittest.TestCase):
                 browser.click_canvas()
                 browser.wait_for('window.kvt8.audioSeenAt.length >= 40', timeout_s=10)
                 seen = browser.eval('return window.kvt8.audioSeenAt')
-                report_ms = 2048 / 48
-                steps = [b - a for a, b in zip(seen, seen[1:])]
-                self.assertGreaterEqual(min(steps), report_ms - 0.1, steps)
-                # Mostly exactly one report apart.
-                exact = [s for s in steps if abs(s - report_ms) < 0.1]
+                # [time seen, time the frames take to play] between reports of one run.
+                steps = [(b['at'] - a['at'], (b['frames'] - a['frames']) / 48)
+                         for a, b in zip(seen, seen[1:]) if a['run'] == b['run']]
+                self.assertGreater(len(steps), 30, seen)
+                self.assertTrue(all(played > 0 for _, played in steps), seen)
+                early = [s for s in steps if s[0] < s[1] - 0.1]
+                self.assertEqual(early, [], 'reports seen before their frames were played')
+                # Mostly exactly as the frames play, and mostly one report apart.
+                exact = [s for s in steps if abs(s[0] - s[1]) < 0.1]
                 self.assertGreater(len(exact), len(steps) * 3 // 4, steps)
+                whole = [s for s in steps if abs(s[1] - 2048 / 48) < 0.01]
+                self.assertGreater(len(whole), len(steps) * 3 // 4, steps)
 
     def exit_pause_s(self, browser):
         browser.open_folder_page()

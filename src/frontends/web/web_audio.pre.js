@@ -26,7 +26,7 @@ Module.kvt8Audio = (() => {
   kvt8.audioPeak = 0;           // the loudest sample of the latest report
   kvt8.audioFramesRendered = 0;
   kvt8.audioHeard = false;      // a report has come while the context ran
-  kvt8.audioSeenAt = [];        // when the latest reports' last frames are to be seen
+  kvt8.audioSeenAt = [];        // the latest reports' runs, frames, and when their last is seen
   kvt8.audioChanges = [];       // when each sound-changing command was sent, and heard
   const kKept = 64;
 
@@ -234,7 +234,7 @@ Module.kvt8Audio = (() => {
     const run = report[0];
     const seenAt = run !== 0 ? seenAtMs(run, report[1], now) : now;
     if (run !== 0) {
-      kvt8.audioSeenAt.push(seenAt);
+      kvt8.audioSeenAt.push({ run: run, frames: report[1], at: seenAt });
       if (kvt8.audioSeenAt.length > kKept) kvt8.audioSeenAt.shift();
     }
     Module._kvt8_web_song_reported(run, report[1], seenAt);
